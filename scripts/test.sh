@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every test: the native suite, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the ThreadSanitizer stress suite, the Windows suite
+# under wine64, and the export checks of both libraries.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+jobs="$(nproc)"
+
+for variant in native asan tsan windows; do
+  "$root/scripts/build.sh" "$variant"
+done
+
+echo "== exports"
+"$root/scripts/check-exports.sh" "$root/build/native/libbvdsp.so" "$root/build/windows/bvdsp.dll"
+
+echo "== native"
+ctest --test-dir "$root/build/native" -j "$jobs" --output-on-failure
+
+echo "== address and undefined-behaviour sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+
+echo "== thread sanitizer (stress)"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure -R '^stress\.'
+
+echo "== windows under wine64"
+export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure

@@ -1,0 +1,1 @@
+# Programs built beside the engine (included from the top-level CMakeLists.txt).

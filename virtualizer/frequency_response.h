@@ -1,0 +1,69 @@
+// Frequency-response design on the control thread: peaking-biquad responses on a bin
+// grid, the default magnitude, interpolated phase curves, and FIR taps from a half
+// spectrum through an inverse FFT.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "virtualizer/dsp_primitives.h"
+
+namespace bvdsp {
+
+using RealVector = std::vector<double>;
+using ComplexVector = std::vector<std::complex<double>>;
+
+struct BiquadPolynomials {
+  double Denominator[3];  // 1, a1, a2
+  double Numerator[3];    // b0, b1, b2
+};
+
+struct FrequencyResponse {
+  ComplexVector Response;
+  RealVector Magnitude;
+  RealVector Phase;
+};
+
+std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::complex<double> z);
+BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs);
+ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVector &denominator, int32_t n,
+                                      double fs);
+FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, int32_t n, double fs);
+RealVector MultiplyVectors(const RealVector &a, const RealVector &b);
+RealVector ScaleVector(const RealVector &v, double s);
+RealVector DefaultMagnitude(int32_t n);
+RealVector InterpolatePhaseCurve(const double *ramp, int32_t n, const double *table, int32_t entries, double fs);
+void FirFromMagnitudePhase(const double *magnitude, const double *phase, double stretchDelayMs, double fs,
+                           float *taps, int32_t n);
+
+// A complex FFT of one size over the primitives.
+struct FftObject {
+  uint8_t *SpecMemory;
+  uint8_t *InitBuffer;
+  uint8_t *WorkBuffer;
+  int32_t Size;
+  int32_t Order;
+  FftSpecF32 *Spec;
+};
+struct FftObjectF64 {
+  uint8_t *SpecMemory;
+  uint8_t *InitBuffer;
+  uint8_t *WorkBuffer;
+  int32_t Size;
+  int32_t Order;
+  FftSpecF64 *Spec;
+};
+FftObject *FftObjectCreate(FftObject *object, int32_t n);
+void FftObjectTransform(FftObject *object, ComplexF32 *data, bool inverse);
+void FftObjectFree(FftObject *object);
+int32_t FftObjectSize(const FftObject *object);
+FftObjectF64 *FftObjectCreate(FftObjectF64 *object, int32_t n, uint8_t unused);
+void FftObjectTransform(FftObjectF64 *object, ComplexF64 *data, bool inverse);
+void FftObjectFree(FftObjectF64 *object);
+
+void RadixTwoFft(float *data, int32_t count, int32_t sign);
+void RadixTwoFft(float *data, int32_t count);
+double RationalSaturation(double x, int32_t shift, int32_t iterations);
+
+}  // namespace bvdsp

@@ -1,0 +1,101 @@
+// The surround virtualizer (component type 1): 5.1 (back) or 7.1 rendered to front left
+// and right through 64-tap FIR crossfeed filters per speaker pair.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/biquad_filter.h"
+#include "engine/component.h"
+#include "virtualizer/delay_line.h"
+#include "virtualizer/dsp_primitives.h"
+#include "virtualizer/stored_impulse_responses.h"
+#include "virtualizer/triangle_oscillator.h"
+
+namespace bvdsp {
+
+constexpr int32_t kFirSlotCount = 16;
+constexpr int32_t kVirtualizerTaps = 64;
+constexpr int32_t kScratchFrames = 512;
+
+// One speaker group's settings. The block process reads only Gain; the rest feed the
+// FIR design on the control thread.
+struct GroupSettings {
+  double Gain;
+  double Level;
+  double CrossLevel;
+  double PhaseScale;
+  uint8_t FirEnable;
+  uint8_t UseStoredIR;
+};
+
+// The centre group has no cross path.
+struct CentreGroupSettings {
+  double Gain;
+  double Level;
+  double PhaseScale;
+  uint8_t FirEnable;
+  uint8_t UseStoredIR;
+};
+
+struct FirSlot {
+  FirSrSpec *FirSpec;       // null: no filter, the block process skips the slot
+  float *DelaySource;       // tapCount-1 floats the next call reads
+  float *DelayDestination;  // tapCount-1 floats the next call writes; swapped after each call
+  uint8_t *WorkBuffer;      // always the component's FirWorkBuffer
+};
+
+struct SurroundVirtualizer {
+  ComponentHeader Header;
+  uint8_t *FirWorkBuffer;
+  int32_t FirWorkBufferSize;
+  float PairScratchA[kScratchFrames];
+  float PairScratchB[kScratchFrames];
+  float DryDownmixL[kScratchFrames];
+  float DryDownmixR[kScratchFrames];
+  uint32_t FirTapCounts[kFirSlotCount];
+  FirSlot FirSlots[kFirSlotCount];
+  float StoredImpulseResponses[kFirSlotCount][kStoredResponseLength];
+  uint32_t VirtualizerEnabled;  // relaxed atomic
+  GroupSettings FrontGroup;
+  CentreGroupSettings CentreGroup;
+  double LfeGain;
+  uint8_t LfeEnable;
+  GroupSettings BackGroup;
+  GroupSettings SideGroup;
+  float VirtualizerSampleRate;  // relaxed atomic; stored by every block
+  int32_t TestChannel;
+  TriangleOscillator TestOscillator;
+  float TestGain;
+  CrossDelayLine FrontCrossDelayA;
+  CrossDelayLine FrontCrossDelayB;
+  CrossDelayLine BackCrossDelayB;
+  CrossDelayLine BackCrossDelayA;
+  CrossDelayLine SideCrossDelayB;
+  CrossDelayLine SideCrossDelayA;
+  BiquadCoefficients LfeLowPassCoefficients;
+  BiquadSection LfeLowPassSection;
+  uint32_t OutputEqEnable;  // relaxed atomic
+  BiquadCoefficients OutputEqCoefficients;
+  BiquadSection OutputEqSectionL;
+  BiquadSection OutputEqSectionR;
+};
+
+inline SurroundVirtualizer *AsVirtualizer(ComponentHeader *header) {
+  return reinterpret_cast<SurroundVirtualizer *>(header);
+}
+
+void VirtualizerInit(ComponentHeader *state);
+void VirtualizerDispose(ComponentHeader *state);
+void FreeFirSlots(SurroundVirtualizer *state);
+// Control thread: (re)builds one slot's filter under the reconfiguring handshake.
+void LoadFirSlot(SurroundVirtualizer *state, int32_t slot, uint8_t enable, const float *taps, int32_t tapCount);
+void VirtualizerClear(SurroundVirtualizer *state);
+
+BVDSP_REALTIME void VirtualizerProcess(ComponentHeader *state, const AudioBlock *block, const StreamFormat *input,
+                                       const StreamFormat *output, int32_t effectsOff);
+uint32_t VirtualizerSetParameter(ComponentHeader *state, int32_t parameterId, uint32_t reserved,
+                                 const uint8_t *payload, uint32_t size, int32_t sampleRate);
+uint32_t VirtualizerReadWriteData(ComponentHeader *state, int32_t dataId, const uint8_t *input, uint32_t inputSize,
+                                  uint8_t *output);
+
+}  // namespace bvdsp
