@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 variant="${1:?usage: build.sh native|asan|tsan|windows}"
-jobs="$(nproc)"
+jobs="${BVDSP_JOBS:-$(nproc)}"
 dir="$root/build/$variant"
 case "$variant" in
   native)  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBVDSP_BUILD_BENCH=ON) ;;
