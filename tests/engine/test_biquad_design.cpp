@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,7 @@ TEST(BiquadDesign, PassFiltersHalveTheStoredB1) {
 // double precision. Tolerance 1e-4 relative: the five single-precision roundings move
 // these well-conditioned responses by a few 1e-7.
 double Magnitude(const BiquadCoefficients &c, double f, double fs) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / fs);
+  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / fs);
   const std::complex<double> z2 = z1 * z1;
   return std::abs((double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2) /
                   (1.0 + double(c.a1) * z1 + double(c.a2) * z2));
