@@ -105,26 +105,30 @@ TEST(BiquadDesign, PublishedExampleValues) {
 }
 
 // Stored bit patterns from the independent script (see the file comment).
+struct BitRow {
+  const char *name;
+  Design design;
+  std::vector<uint32_t> bits;
+};
+
+void ExpectBits(const std::vector<BitRow> &rows) {
+  for (const auto &r : rows) {
+    const std::vector<uint32_t> got = Bits(Designed(r.design));
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(got[k], r.bits[k]) << r.name << ", coefficient " << k << std::hex << ": got 0x" << got[k]
+                                   << " expected 0x" << r.bits[k];
+    }
+  }
+}
+
 TEST(BiquadDesign, StoredBitPatterns) {
-  const struct {
-    const char *name;
-    Design design;
-    std::vector<uint32_t> bits;
-  } rows[] = {
-      {"low-pass 12000 0.7071 48000", LowPass(12000, kInvSqrt2, 48000),
-       {0x3E95F61A, 0x3F15F61A, 0x3E95F61A, 0xA4A56ABB, 0x3E2FB0CD}},
-      {"high-pass 12000 0.7071 48000", HighPass(12000, kInvSqrt2, 48000),
-       {0x3E95F61A, 0xBF15F61A, 0x3E95F61A, 0xA4A56ABB, 0x3E2FB0CD}},
+  ExpectBits({
       {"low-pass 100 0.7071 48000", LowPass(100, kInvSqrt2, 48000),
        {0x38320538, 0x38B20538, 0x38320538, 0xBFFDA16A, 0x3F7B4DF5}},
       {"high-pass 100 0.7071 48000", HighPass(100, kInvSqrt2, 48000),
        {0x3F7DA432, 0xBFFDA432, 0x3F7DA432, 0xBFFDA16A, 0x3F7B4DF5}},
-      {"peaking 12000 1 +6 48000", Peaking(12000, 1, 6, 48000),
-       {0x3FA14E0B, 0xA4D08F50, 0x3E5E2596, 0xA4D08F50, 0x3EF44AF7}},
       {"peaking 1000 1 0 48000", Peaking(1000, 1, 0, 48000),
        {0x3F800000, 0xBFEE42A2, 0x3F60A1E8, 0xBFEE42A2, 0x3F60A1E8}},
-      {"band-pass 12000 0.7071 48000", BandPass(12000, kInvSqrt2, 48000),
-       {0x3ED413CD, 0x00000000, 0xBED413CD, 0xA4A56ABB, 0x3E2FB0CD}},
       {"low shelf 12000 0.7071 +6 48000", LowShelf(12000, kInvSqrt2, 6, 48000),
        {0x3FB4CE08, 0x3E91C6AE, 0x3E814925, 0xBE4E6734, 0x3E370DF7}},
       {"high shelf 12000 1 +6 48000", HighShelf(12000, 1, 6, 48000),
@@ -143,14 +147,26 @@ TEST(BiquadDesign, StoredBitPatterns) {
        {0x3FA653FA, 0xBF92E020, 0x3EA66C00, 0xBF370038, 0x3E4477B4}},
       {"low-pass 23999.999 0.7071 48000", LowPass(23999.999, kInvSqrt2, 48000),
        {0x3F7FFFFE, 0x3FFFFFFE, 0x3F7FFFFE, 0x3FFFFFFE, 0x3F7FFFFD}},
-  };
-  for (const auto &r : rows) {
-    const std::vector<uint32_t> got = Bits(Designed(r.design));
-    for (size_t k = 0; k < 5; ++k) {
-      EXPECT_EQ(got[k], r.bits[k]) << r.name << ", coefficient " << k << std::hex << ": got 0x" << got[k]
-                                   << " expected 0x" << r.bits[k];
-    }
-  }
+  });
+}
+
+// At a quarter of the sample rate w0 is the double nearest pi/2 and cos(w0) is about
+// 6.1e-17; a1 (and the peaking b1) is that residue scaled. One step below half the rate
+// sin(w0) is a residue of the same kind, and the band-pass b0 and b2 scale it. These bits
+// need a cosine and sine accurate relative to such tiny results, not only to the argument.
+TEST(BiquadDesign, StoredBitPatternsWhereCosineOrSineNearlyVanish) {
+  ExpectBits({
+      {"low-pass 12000 0.7071 48000", LowPass(12000, kInvSqrt2, 48000),
+       {0x3E95F61A, 0x3F15F61A, 0x3E95F61A, 0xA4A56ABB, 0x3E2FB0CD}},
+      {"high-pass 12000 0.7071 48000", HighPass(12000, kInvSqrt2, 48000),
+       {0x3E95F61A, 0xBF15F61A, 0x3E95F61A, 0xA4A56ABB, 0x3E2FB0CD}},
+      {"peaking 12000 1 +6 48000", Peaking(12000, 1, 6, 48000),
+       {0x3FA14E0B, 0xA4D08F50, 0x3E5E2596, 0xA4D08F50, 0x3EF44AF7}},
+      {"band-pass 12000 0.7071 48000", BandPass(12000, kInvSqrt2, 48000),
+       {0x3ED413CD, 0x00000000, 0xBED413CD, 0xA4A56ABB, 0x3E2FB0CD}},
+      {"band-pass one step below 24000, Q 2, 48000", BandPass(std::nextafter(24000.0, 0.0), 2.0, 48000),
+       {0x25234C4C, 0x00000000, 0xA5234C4C, 0x40000000, 0x3F800000}},
+  });
 }
 
 // The low- and high-pass store b1 first; b0 = b2 is exactly half of |b1|.
