@@ -324,3 +324,21 @@ TEST(BiquadF32Filter, ProcessBlockRunsInDoublePrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BiquadFilter, MissingArgumentsHaveNoEffect) {
+  float in[4] = {1, 2, 3, 4}, out[4] = {5, 6, 7, 8};
+  BiquadSection noRecord{nullptr, 0, 0, 0, 0};
+  BiquadSectionProcess(&noRecord, in, out, 4);
+  BiquadSectionProcess(nullptr, in, out, 4);
+  BiquadSectionClear(nullptr);
+  BiquadF32ProcessBlock(nullptr, in, out, 4);
+  EXPECT_EQ(BiquadF32ProcessSample(nullptr, 1.0f), 0.0f);
+  EXPECT_EQ(BiquadF32Construct(nullptr), nullptr);
+  DesignLowPassF32(nullptr, 100, 0.7, 48000, 1);
+  DesignHighShelfF32Unchecked(nullptr, 100, 0.7, 3, 48000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], float(5 + i));
+}
+
+}  // namespace
