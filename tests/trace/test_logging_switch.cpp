@@ -89,6 +89,8 @@ struct GuardCase {
   uint32_t productType;
   bool readsRegistry;
 };
+void PrintTo(const GuardCase &c, std::ostream *os) { *os << "product type " << c.productType; }
+
 
 class ProductTypeGuard : public LoggingSwitch, public ::testing::WithParamInterface<GuardCase> {};
 

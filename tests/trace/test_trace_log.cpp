@@ -89,6 +89,8 @@ struct CutCase {
   size_t lineLength;
   uint32_t argCount;
 };
+void PrintTo(const CutCase &c, std::ostream *os) { *os << "line " << c.lineLength << ", args " << c.argCount; }
+
 
 class TraceLogCut : public ::testing::TestWithParam<CutCase> {};
 
@@ -195,6 +197,8 @@ struct IndentCase {
   bool indent;
   int32_t expected;
 };
+void PrintTo(const IndentCase &c, std::ostream *os) { *os << (c.indent ? "indent from " : "unindent from ") << c.start; }
+
 
 class TraceIndentBounds : public ::testing::TestWithParam<IndentCase> {};
 

@@ -97,6 +97,11 @@ class SocketListener {
     EXPECT_FALSE(timedOut_) << "the client end was not closed";
     return bytes_;
   }
+  // Whether a client has connected and waits to be accepted (Mode::NeverAccept).
+  bool HasPendingClient() {
+    pollfd wait{listenFd_, POLLIN, 0};
+    return poll(&wait, 1, 0) > 0;
+  }
   // Waits until a client has connected and been let go again (Mode::CloseAtOnce).
   void WaitForHangUp() {
     if (reader_.joinable()) reader_.join();
