@@ -125,7 +125,12 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
 }
 
 int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser) {
-  return SampleRingReadLatest(&analyser->Ring, analyser->ComplexBuffer, analyser->FftSize / 2);
+  const int32_t half = analyser->FftSize / 2;
+  const int32_t copied = SampleRingReadLatest(&analyser->Ring, analyser->ComplexBuffer, half);
+  // When the ring holds fewer samples than half the FFT size, the points it did not
+  // reach would still hold the previous analysis' power spectrum: they count as silence.
+  for (int32_t i = copied; i < half; ++i) analyser->ComplexBuffer[2 * size_t(i)] = 0.0f;
+  return copied;
 }
 
 void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {

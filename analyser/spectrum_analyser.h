@@ -50,7 +50,9 @@ BVDSP_REALTIME void FeedSpectrumAnalyser(SpectrumAnalyser *analyser, int32_t cha
 bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N);
 
 // The steps of one analysis; the caller holds the mutex and the analyser is configured.
-// The newest FftSize/2 samples into the real parts of the first FftSize/2 points.
+// The newest FftSize/2 samples into the real parts of the first FftSize/2 points; real
+// parts the ring cannot fill (half the FFT size not below its capacity) become 0.
+// Returns the number of samples copied.
 int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser);
 // Clamps to +/-ClampLimit (NaN becomes -ClampLimit), windows, zero-pads, transforms.
 void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser);
