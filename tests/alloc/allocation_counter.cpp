@@ -18,9 +18,19 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<uint64_t> allocations{0};
+std::atomic<int> failCountdown{0};
+std::atomic<int64_t> liveAllocations{0};
 
 inline void Note() {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+// True for the allocation that the armed countdown selects.
+inline bool ShouldFail() {
+  int n = failCountdown.load(std::memory_order_relaxed);
+  while (n > 0 && !failCountdown.compare_exchange_weak(n, n - 1)) {
+  }
+  return n == 1;
 }
 
 }  // namespace
@@ -38,13 +48,17 @@ const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(MallocHook
 // operator new: every form ends in one of these two.
 namespace {
 void *CountedNew(std::size_t size) {
+#if !defined(BVDSP_COUNT_BY_INTERPOSING)
   Note();
+#endif
   void *p = std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
   return p;
 }
 void *CountedAlignedNew(std::size_t size, std::align_val_t align) {
+#if !defined(BVDSP_COUNT_BY_INTERPOSING)
   Note();
+#endif
   const std::size_t a = std::max<std::size_t>(std::size_t(align), sizeof(void *));
 #if defined(_WIN32)
   void *p = _aligned_malloc(size ? size : 1, a);
@@ -122,30 +136,43 @@ void *__libc_realloc(void *, size_t);
 void *__libc_memalign(size_t, size_t);
 void __libc_free(void *);
 
+// Every allocation is noted, may be made to fail, and is counted live until freed.
+static void *Track(void *p) {
+  if (p) liveAllocations.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
 void *malloc(size_t size) {
   Note();
-  return __libc_malloc(size);
+  return ShouldFail() ? nullptr : Track(__libc_malloc(size));
 }
 void *calloc(size_t count, size_t size) {
   Note();
-  return __libc_calloc(count, size);
+  return ShouldFail() ? nullptr : Track(__libc_calloc(count, size));
 }
 void *realloc(void *p, size_t size) {
   Note();
-  return __libc_realloc(p, size);
+  if (ShouldFail()) return nullptr;
+  if (!p) return Track(__libc_realloc(p, size));
+  void *moved = __libc_realloc(p, size);
+  if (!moved && size == 0) liveAllocations.fetch_sub(1, std::memory_order_relaxed);  // freed
+  return moved;
 }
-void free(void *p) { __libc_free(p); }
+void free(void *p) {
+  if (p) liveAllocations.fetch_sub(1, std::memory_order_relaxed);
+  __libc_free(p);
+}
 void *memalign(size_t align, size_t size) {
   Note();
-  return __libc_memalign(align, size);
+  return ShouldFail() ? nullptr : Track(__libc_memalign(align, size));
 }
 void *aligned_alloc(size_t align, size_t size) {
   Note();
-  return __libc_memalign(align, size);
+  return ShouldFail() ? nullptr : Track(__libc_memalign(align, size));
 }
 int posix_memalign(void **out, size_t align, size_t size) {
   Note();
-  void *p = __libc_memalign(align, size);
+  void *p = ShouldFail() ? nullptr : Track(__libc_memalign(align, size));
   if (!p) return 12;  // ENOMEM
   *out = p;
   return 0;
@@ -165,6 +192,20 @@ bool AllocationCounterCoversMalloc() {
   return false;
 #endif
 }
+
+bool AllocationFailuresAvailable() {
+#if defined(BVDSP_COUNT_BY_INTERPOSING)
+  return true;
+#else
+  return false;
+#endif
+}
+
+void FailNthAllocation(int nth) { failCountdown.store(nth); }
+
+bool AllocationFailurePending() { return failCountdown.load() > 0; }
+
+int64_t LiveAllocations() { return liveAllocations.load(); }
 
 AllocationScope::AllocationScope() {
   allocations.store(0);

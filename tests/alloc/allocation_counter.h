@@ -13,6 +13,16 @@ namespace bvdsp::test {
 // True when malloc-family calls are counted as well as operator new.
 bool AllocationCounterCoversMalloc();
 
+// Failure injection and the live count, available where malloc is interposed (native
+// glibc builds without a sanitizer):
+bool AllocationFailuresAvailable();
+// The nth allocation from now (1 = the next) returns null; 0 disarms.
+void FailNthAllocation(int nth);
+// True while the armed failure has not happened yet.
+bool AllocationFailurePending();
+// Allocations made and not yet freed, program-wide.
+int64_t LiveAllocations();
+
 // Counts from construction to destruction (scopes do not nest).
 class AllocationScope {
  public:
