@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "virtualizer/design_math.h"
 #include "virtualizer/fir_design_tables.h"
 
 namespace bvdsp {
@@ -18,20 +19,20 @@ std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::comp
   const size_t n = coefficients.size();
   std::complex<double> sum(0.0, 0.0);
   // Term by term, highest power first: each power is a complex power with a real
-  // exponent, so the result does not depend on a Horner-style regrouping.
+  // exponent (through log, exp and the polar form), summed from the first term on.
   for (size_t i = 0; i < n; ++i) {
     const double exponent = double(n - 1 - i);
-    sum += coefficients[i] * std::pow(z, exponent);
+    sum += coefficients[i] * DesignComplexPow(z, exponent);
   }
   return sum;
 }
 
 BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs) {
-  const double a = std::pow(10.0, gainDb / 40.0);
+  const double a = DesignPow10(gainDb / 40.0);
   const double w0 = fc * 2.0 * kPi / fs;
-  const double alpha = std::sin(w0) / (2.0 * q);
+  const double alpha = DesignSin(w0) / (2.0 * q);
   const double r = 1.0 / (alpha / a + 1.0);
-  const double cosW0 = std::cos(w0);
+  const double cosW0 = DesignCos(w0);
   BiquadPolynomials p;
   p.Denominator[0] = 1.0;
   p.Denominator[1] = -2.0 * cosW0 * r;
@@ -49,13 +50,13 @@ ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVec
   const double width = fs / double(n - 1) * 0.5;  // Hz per bin; bin N-1 is fs/2
   for (int32_t k = 0; k < n; ++k) {
     const double w = double(k) * 2.0 * kPi * width / fs;
-    const std::complex<double> z(std::cos(w), std::sin(w));
+    const std::complex<double> z(DesignCos(w), DesignSin(w));
     const std::complex<double> num = PolynomialAtPoint(numerator, z);
     const std::complex<double> den = PolynomialAtPoint(denominator, z);
     const bool denominatorUsable =
         std::isfinite(den.real()) && std::isfinite(den.imag()) && (den.real() != 0.0 || den.imag() != 0.0);
     if (denominatorUsable) {
-      result[k] = num / den;
+      result[k] = DesignComplexDivide(num, den);
     } else {
       result[k] = std::complex<double>(std::nan(""), std::nan(""));
     }
@@ -76,7 +77,7 @@ FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, in
     const double re = r.Response[k].real();
     const double im = r.Response[k].imag();
     r.Magnitude[k] = std::sqrt(re * re + im * im);
-    r.Phase[k] = std::atan2(im, re);
+    r.Phase[k] = DesignAtan2(im, re);
   }
   return r;
 }
@@ -146,8 +147,8 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
   ComplexF32 spectrum[kSpectrumPoints] = {};
   for (int32_t k = 0; k < h; ++k) {
     const double x = s * phase[k];
-    spectrum[k].re = float(std::cos(x) * magnitude[k]);
-    spectrum[k].im = float(std::sin(x) * magnitude[k]);
+    spectrum[k].re = float(DesignCos(x) * magnitude[k]);
+    spectrum[k].im = float(DesignSin(x) * magnitude[k]);
   }
   for (int32_t k = h; k < n; ++k) {
     spectrum[k].re = spectrum[n - k].re;
@@ -167,7 +168,7 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
 
 namespace {
 
-int32_t FftOrder(int32_t n) { return n > 0 ? int32_t(std::log(double(n)) / std::log(2.0)) : 0; }
+int32_t FftOrder(int32_t n) { return n > 0 ? int32_t(DesignLog(double(n)) / DesignLog(2.0)) : 0; }
 
 // Both precisions share the sizing, allocation and release; only the primitives differ.
 template <class Object, class GetSize, class Init>
@@ -250,9 +251,10 @@ void RadixTwoFft(float *data, int32_t count, int32_t sign) {
   // Butterfly stages of span m; the twiddle advances by a single-precision recurrence.
   for (int32_t m = 1; m < count; m <<= 1) {
     const double theta = double(sign) * kPi / double(m);
-    const float halfSine = std::sin(float(theta * 0.5));
+    // Single-precision sines (the double sine of the float argument, rounded once).
+    const float halfSine = float(DesignSin(double(float(theta * 0.5))));
     const float wpr = -2.0f * halfSine * halfSine;
-    const float wpi = std::sin(float(theta));
+    const float wpi = float(DesignSin(double(float(theta))));
     float wr = 1.0f;
     float wi = 0.0f;
     for (int32_t o = 0; o < m; ++o) {
