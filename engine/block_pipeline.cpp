@@ -1,0 +1,271 @@
+// BVDSPAPI_Process: instance gains, the component chain or one solo component, the
+// effects-off chain, mute, output gain and solo boost, on the eight slot buffers in place.
+#include "engine/block_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/atomic_fields.h"
+#include "engine/speaker_layout.h"
+
+namespace bvdsp {
+namespace {
+
+constexpr uint32_t kBitOfSlot[8] = {kMaskFL, kMaskFR, kMaskFC, kMaskLFE, kMaskBL, kMaskBR, kMaskSL, kMaskSR};
+
+// Source candidates of each lookup of the speaker fill, as slots (-1 ends a list); the
+// visiting order of the fill does not matter for which sources it draws on.
+struct FillLookups {
+  int32_t filled;
+  int8_t lookups[2][4];
+};
+constexpr FillLookups kFillLookups[8] = {
+    {SlotFrontLeft, {{SlotSideLeft, SlotBackLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotFrontRight, {{SlotSideRight, SlotBackRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotSideLeft, {{SlotBackLeft, SlotFrontLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotSideRight, {{SlotBackRight, SlotFrontRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotBackLeft, {{SlotSideLeft, SlotFrontLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotBackRight, {{SlotSideRight, SlotFrontRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
+    {SlotFrontCentre,
+     {{SlotFrontLeft, SlotSideLeft, SlotBackLeft, SlotLowFrequency},
+      {SlotFrontRight, SlotSideRight, SlotBackRight, SlotLowFrequency}}},
+    // The LFE is its own fourth candidate and is missing whenever it is filled.
+    {SlotLowFrequency, {{SlotFrontLeft, SlotSideLeft, SlotBackLeft, -1}, {SlotFrontRight, SlotSideRight, SlotBackRight, -1}}},
+};
+
+// Speakers counted as present in the input masks of the fill (its rule for an empty input).
+uint32_t FillInputMask(uint32_t inputMask) { return inputMask == 0 ? kMaskStereo : inputMask; }
+
+int32_t LimitCount(int32_t count, int32_t limit) { return std::min(count, limit); }
+
+// Zeroes frames [from, to) of a scratch buffer.
+BVDSP_REALTIME void ZeroRange(float *buffer, int32_t from, int32_t to) {
+  if (to > from) std::memset(buffer + from, 0, sizeof(float) * size_t(to - from));
+}
+
+BVDSP_REALTIME void UpdatePeakMeters(DspInstance *instance, ComponentHeader *component, float *const *buffers,
+                                     int32_t count, int32_t frames) {
+  RaiseFlag(instance->MeterUpdateBusy);
+  if (IsRaised(instance->MeterReadBusy)) {
+    LowerFlag(instance->MeterUpdateBusy);
+    return;
+  }
+  for (int32_t c = 0; c < count; ++c) {
+    float peak = component->PeakMeters[c];
+    const float *samples = buffers[c];
+    for (int32_t i = 0; i < frames; ++i) {
+      const float magnitude = std::fabs(samples[i]);
+      if (magnitude > peak) peak = magnitude;  // a NaN never replaces the meter
+    }
+    component->PeakMeters[c] = peak;
+  }
+  component->MeterCount = count;
+  LowerFlag(instance->MeterUpdateBusy);
+}
+
+BVDSP_REALTIME void FeedIfOn(ComponentHeader *component, int32_t index, int32_t channel, float *const *buffers,
+                             int32_t count, int32_t frames) {
+  if (IsRaised(component->AnalyserBusy[index])) return;
+  SpectrumAnalyser *analyser = &component->Analysers[index];
+  if (!LoadRelaxed(analyser->AnalyserEnabled)) return;
+  FeedSpectrumAnalyser(analyser, channel, buffers, count, frames);
+}
+
+BVDSP_REALTIME bool RunsNow(const DspInstance *instance, const ComponentHeader *component, bool effectsOn) {
+  (void)instance;
+  return effectsOn || LoadRelaxed(component->ActiveWhenEffectsOff) != 0;
+}
+
+// Whether the turn of this component fills the output speakers the input lacks.
+bool FillsMissingSpeakers(const ComponentHeader *component) {
+  return component->ComponentType == BVDSP_COMPONENT_CHANNEL_MAPPER && LoadRelaxed(component->Active) != 0;
+}
+
+}  // namespace
+
+void GainStage(float *const *buffers, int32_t count, int32_t frames, float gain) {
+  for (int32_t c = 0; c < count; ++c) {
+    float *samples = buffers[c];
+    for (int32_t i = 0; i < frames; ++i) samples[i] *= gain;
+  }
+}
+
+uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask) {
+  if (outputMask == 0) return 0;  // the fill does nothing
+  const uint32_t present = FillInputMask(inputMask);
+  uint32_t drawn = 0;
+  for (const FillLookups &row : kFillLookups) {
+    const uint32_t filledBit = kBitOfSlot[row.filled];
+    if (!(outputMask & filledBit) || (present & filledBit)) continue;
+    for (const auto &lookup : row.lookups) {
+      for (const int8_t slot : lookup) {
+        if (slot < 0) break;
+        if (present & kBitOfSlot[slot]) {
+          drawn |= kBitOfSlot[slot];
+          break;
+        }
+      }
+    }
+  }
+  return drawn & ~outputMask;
+}
+
+void EffectsOffLayoutSteps(float *const *buffers, int32_t frames, uint32_t inputMask, uint32_t outputMask,
+                           bool alreadyFilled) {
+  if (!alreadyFilled) FillMissingSpeakers(buffers, frames, inputMask, outputMask);
+  // Never an empty mask from a non-empty one here: with an output mask of 0 nothing was drawn.
+  FoldInputOnlySpeakers(buffers, frames, inputMask & ~FillDrawnInputOnlySpeakers(inputMask, outputMask), outputMask);
+}
+
+void RunComponent(DspInstance *instance, ComponentHeader *component, const AudioBlock *block,
+                  const StreamFormat *input, const StreamFormat *output) {
+  if (!LoadRelaxed(component->Active)) return;
+  float *const *buffers = block->Channels;
+  const int32_t ci = input->ChannelCount, ni = input->Frames;
+  const int32_t c = output->ChannelCount, n = output->Frames;
+  const int32_t effectsOff = LoadRelaxed(instance->EffectsEnabled) ? 0 : 1;
+  GainStage(buffers, ci, ni, LoadRelaxed(component->ComponentInputGain));
+  FeedIfOn(component, 0, ci, buffers, ci, ni);
+  const bool noPostGain = LoadRelaxed(component->NoPostGain) != 0;
+  if (LoadRelaxed(component->Parallel) && !LoadRelaxed(component->InPlace)) {
+    // The copy keeps the block contract: buffers past the input's channels and samples
+    // past its frames are silent, not what an earlier parallel turn left there.
+    const int32_t span = std::max(std::max(ni, n), 0);
+    for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
+      float *scratch = instance->ScratchChannels[k];
+      int32_t copied = 0;
+      if (k < ci && ni > 0) {
+        std::memcpy(scratch, buffers[k], sizeof(float) * size_t(ni));
+        copied = ni;
+      }
+      ZeroRange(scratch, copied, span);
+    }
+    AudioBlock substitute = *block;
+    substitute.Channels = instance->ScratchChannelPointers;
+    component->ProcessCallback(component, &substitute, input, output, effectsOff);
+    const float wet = noPostGain ? 1.0f : LoadRelaxed(component->ComponentPostGain);
+    for (int32_t k = 0; k < c; ++k) {
+      float *dry = buffers[k];
+      const float *processed = instance->ScratchChannels[k];
+      if (noPostGain) {
+        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + processed[i];
+      } else {
+        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + wet * processed[i];
+      }
+    }
+  } else {
+    component->ProcessCallback(component, block, input, output, effectsOff);
+    if (!noPostGain) GainStage(buffers, c, n, LoadRelaxed(component->ComponentPostGain));
+  }
+  FeedIfOn(component, 1, int32_t(LoadRelaxed(component->OutputAnalyserChannel)), buffers, c, n);
+  UpdatePeakMeters(instance, component, buffers, c, n);
+}
+
+void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
+                  const StreamFormat *output) {
+  if (LoadRelaxed(instance->ChannelMapOnly)) {
+    if (!instance->Hardware) FoldToOutputLayout(block, input, output);
+    return;
+  }
+  if (instance->Hardware) return;
+  RaiseFlag(instance->ProcessBusy);
+  if (IsRaised(instance->ProcessLockout)) {
+    LowerFlag(instance->ProcessBusy);
+    return;
+  }
+  float *const *buffers = block->Channels;
+  const int32_t c = output->ChannelCount, n = output->Frames;
+  const int32_t maxId = LimitCount(instance->RtComponentMaxId, BVDSP_MAX_COMPONENTS - 1);
+  const bool effectsOn = LoadRelaxed(instance->EffectsEnabled) != 0;
+  const bool mute = LoadRelaxed(instance->Mute) != 0;
+  const bool skipOutputGains = LoadRelaxed(instance->SkipOutputGains) != 0;
+
+  bool anyActiveWhenOff = false;
+  for (int32_t id = 0; id <= maxId; ++id) {
+    const ComponentHeader *component = instance->ComponentSlots[id];
+    if (component && LoadRelaxed(component->ActiveWhenEffectsOff)) anyActiveWhenOff = true;
+  }
+
+  bool filledByMapper = false;
+  if (!mute && (effectsOn || anyActiveWhenOff)) {
+    if (!LoadRelaxed(instance->SkipInputGain)) GainStage(buffers, c, n, LoadRelaxed(instance->InputGain));
+    if (instance->PendingInitialClear) {
+      for (int32_t id = 0; id <= maxId; ++id) {
+        if (ComponentHeader *component = instance->ComponentSlots[id]) StoreRelaxed(component->ClearRequest, uint8_t(1));
+      }
+      instance->PendingInitialClear = 0;
+    }
+    ComponentHeader *solo = IsRaised(instance->SoloChangeBusy) ? nullptr : LoadRelaxed(instance->SoloComponent);
+    if (solo) {
+      if (RunsNow(instance, solo, effectsOn) && (block->Mode == 0 || LoadRelaxed(solo->RunInAnyMode))) {
+        filledByMapper = FillsMissingSpeakers(solo);
+        RunComponent(instance, solo, block, input, output);
+      }
+    } else {
+      for (int32_t id = 0; id <= maxId; ++id) {
+        ComponentHeader *component = instance->ComponentSlots[id];
+        if (!component || !RunsNow(instance, component, effectsOn)) continue;
+        filledByMapper = filledByMapper || FillsMissingSpeakers(component);
+        RunComponent(instance, component, block, input, output);
+      }
+    }
+    if (!skipOutputGains) GainStage(buffers, c, n, LoadRelaxed(instance->PostGain));
+  }
+
+  if (mute) {
+    for (int32_t k = 0; k < c; ++k) {
+      if (n > 0) std::memset(buffers[k], 0, sizeof(float) * size_t(n));
+    }
+  } else if (!effectsOn) {
+    EffectsOffLayoutSteps(buffers, n, input->ChannelMask, output->ChannelMask, filledByMapper);
+    const HighPassSet *highPass = HighPassHandoverAcquire(&instance->HighPass);
+    if (highPass->HighPassEnable) {
+      for (int32_t k = 0; k < c; ++k) {
+        BiquadSection *section = &instance->HighPassSections[k];
+        section->coefficients = &highPass->HighPassCoefficients;
+        BiquadSectionProcess(section, buffers[k], buffers[k], n);
+      }
+    }
+    if (!LoadRelaxed(instance->SkipEffectsOffGain)) GainStage(buffers, c, n, LoadRelaxed(instance->EffectsOffGain));
+  }
+
+  if (!skipOutputGains) GainStage(buffers, c, n, LoadRelaxed(instance->OutputGain));
+  if (!IsRaised(instance->SoloChangeBusy) && LoadRelaxed(instance->SoloComponent) && LoadRelaxed(instance->SoloBoost)) {
+    GainStage(buffers, c, n, 2.0f);
+  }
+  LowerFlag(instance->ProcessBusy);
+}
+
+}  // namespace bvdsp
+
+using namespace bvdsp;
+
+extern "C" void BVDSPAPI_Process(DspInstance *Instance, const AudioBlock *Block, const StreamFormat *Input,
+                                 const StreamFormat *Output) {
+  if (!Instance || !Block || !Input || !Output || !Block->Channels) return;
+  for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
+    if (!Block->Channels[k]) return;
+  }
+  // More than eight channels are taken as eight: there are eight slot buffers.
+  StreamFormat input = *Input, output = *Output;
+  input.ChannelCount = LimitCount(input.ChannelCount, BVDSP_MAX_CHANNELS);
+  output.ChannelCount = LimitCount(output.ChannelCount, BVDSP_MAX_CHANNELS);
+  const int32_t longest = std::max(input.Frames, output.Frames);
+  if (longest <= BVDSP_MAX_FRAMES) {
+    ProcessBlock(Instance, Block, &input, &output);
+    return;
+  }
+  // A longer block runs as consecutive pieces of at most 512 frames, so no stage and no
+  // component ever works past its 512-sample buffers.
+  for (int32_t start = 0; start < longest; start += BVDSP_MAX_FRAMES) {
+    float *channels[BVDSP_MAX_CHANNELS];
+    for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = Block->Channels[k] + start;
+    AudioBlock piece = *Block;
+    piece.Channels = channels;
+    StreamFormat pieceInput = input, pieceOutput = output;
+    pieceInput.Frames = std::clamp(input.Frames - start, 0, BVDSP_MAX_FRAMES);
+    pieceOutput.Frames = std::clamp(output.Frames - start, 0, BVDSP_MAX_FRAMES);
+    ProcessBlock(Instance, &piece, &pieceInput, &pieceOutput);
+  }
+}

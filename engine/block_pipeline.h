@@ -1,0 +1,35 @@
+// The block pipeline of BVDSPAPI_Process and the wrapper around each component's
+// process callback. Audio thread only; see instance.h for the handshakes it meets.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/instance.h"
+#include "engine/realtime.h"
+
+namespace bvdsp {
+
+// Multiplies the first frames samples of buffers 0..count-1 by gain (nothing when either
+// count is 0 or below).
+BVDSP_REALTIME void GainStage(float *const *buffers, int32_t count, int32_t frames, float gain);
+
+// One block whose channel counts are at most 8 and frame counts at most 512.
+BVDSP_REALTIME void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
+                                 const StreamFormat *output);
+
+// One component's turn: input gain, analyser feeds, the callback in place or in parallel
+// mode, output gain, peak meters.
+BVDSP_REALTIME void RunComponent(DspInstance *instance, ComponentHeader *component, const AudioBlock *block,
+                                 const StreamFormat *input, const StreamFormat *output);
+
+// The input speakers that the output lacks and that the speaker fill draws on for the
+// output speakers the input lacks. The effects-off chain does not fold these again, so
+// no input speaker reaches an output speaker through both the fill and the fold.
+uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask);
+
+// The effects-off layout steps: the fill (unless a channel mapper already filled this
+// block) and the fold of the input speakers the fill did not draw on.
+BVDSP_REALTIME void EffectsOffLayoutSteps(float *const *buffers, int32_t frames, uint32_t inputMask,
+                                          uint32_t outputMask, bool alreadyFilled);
+
+}  // namespace bvdsp
