@@ -25,6 +25,10 @@
 
 using namespace bvdsp;
 
+namespace filter_reference {
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+}  // namespace filter_reference
+
 namespace {
 
 constexpr double kToleranceDb = 0.01;
