@@ -37,7 +37,9 @@ Quotient ThetaQuotientImaginary(double q, double y) {
   double num = 0.0, den = 1.0;
   for (int m = 0; m < kSeriesTerms; ++m) {
     const double sign = (m % 2 == 0) ? 1.0 : -1.0;
-    num += sign * std::pow(q, double(m) * double(m + 1)) * std::sinh(double(2 * m + 1) * y);
+    const double weight = std::pow(q, double(m) * double(m + 1));
+    if (weight == 0.0) break;  // the remaining terms vanish; sinh might overflow
+    num += sign * weight * std::sinh(double(2 * m + 1) * y);
     if (m > 0) den += 2.0 * sign * std::pow(q, double(m) * double(m)) * std::cosh(double(2 * m) * y);
   }
   return {2.0 * std::pow(q, 0.25) * num, den};

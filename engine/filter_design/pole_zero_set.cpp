@@ -17,9 +17,4 @@ bool AddReal(RootSet *set, double root) {
   return true;
 }
 
-bool AddRoot(RootSet *set, Complex root) {
-  if (root.imag() == 0.0) return AddReal(set, root.real());
-  return AddPair(set, root);
-}
-
 }  // namespace bvdsp::filter_design

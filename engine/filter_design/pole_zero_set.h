@@ -34,9 +34,8 @@ struct PoleZeroSet {
 
 inline int RootCount(const RootSet &r) { return 2 * r.pairCount + r.realCount; }
 
-// Adds a root: a pair representative if it is off the real axis, a real root otherwise.
-// Returns false when the set is full.
-bool AddRoot(RootSet *set, Complex root);
+// Add a conjugate pair (either member may be given) or a real root; false when the set
+// is full.
 bool AddPair(RootSet *set, Complex upper);
 bool AddReal(RootSet *set, double root);
 
