@@ -2,7 +2,7 @@
 //
 // Low-pass prototypes have their pass-band edge at 1 rad/s; the shelf prototypes are low
 // shelves whose shelf band ends at 1 rad/s and whose gain tends to 1 at high frequencies.
-// Each returns false (and leaves the set unspecified) for arguments it cannot design;
+// Each returns false (the set then holds nothing useful) for arguments it cannot design;
 // the caller then reports an empty cascade. Control threads only.
 #pragma once
 
