@@ -1,4 +1,7 @@
 // The shared library's traced exports, with a listener on the first log pipe. The library
+// Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
+// checks the same lines through the real calls in tests/windows).
+#if !defined(_WIN32)
 // is loaded afresh here, so its instance counter starts at 1 and the first instance of
 // the load prints number 2.
 #include <dlfcn.h>
@@ -74,3 +77,5 @@ TEST(ExportsTrace, OtherHostTypesNeverTouchThePipe) {
 
 }  // namespace
 }  // namespace bvdsp
+
+#endif  // !_WIN32

@@ -1,4 +1,7 @@
 // The logging switch: the ten log pipes in turn, the product-type guard before the
+// Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
+// checks the same lines through the real calls in tests/windows).
+#if !defined(_WIN32)
 // registry (which Linux does not have), and the system query's trace lines.
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -156,3 +159,5 @@ TEST_F(LoggingSwitch, RegistryRootIsLocalMachineUnlessTheDeviceKeyOpens) {
 
 }  // namespace
 }  // namespace bvdsp
+
+#endif  // !_WIN32

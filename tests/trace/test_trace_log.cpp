@@ -1,4 +1,7 @@
 // The line writer and the scoped tracer: line text byte for byte, the 4095-character cut,
+// Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
+// checks the same lines through the real calls in tests/windows).
+#if !defined(_WIN32)
 // indentation, both sinks.
 #include <gtest/gtest.h>
 
@@ -250,3 +253,5 @@ TEST(TraceLog, DeepestIndentationStillFitsTheHeader) {
 
 }  // namespace
 }  // namespace bvdsp
+
+#endif  // !_WIN32

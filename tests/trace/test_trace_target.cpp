@@ -78,6 +78,7 @@ TEST(TraceClosePipe, NullRecordAndRecordWithoutPipeDoNothing) {
   EXPECT_EQ(record.LogPipe, nullptr);
 }
 
+#if !defined(_WIN32)
 TEST(TraceClosePipe, ClosesTheClientEndOnceAndForgetsIt) {
   test::UsePrivateSocketDirectory();
   test::SocketListener listener(0);
@@ -91,6 +92,7 @@ TEST(TraceClosePipe, ClosesTheClientEndOnceAndForgetsIt) {
   TraceClosePipe(&record);  // a second close does nothing
   EXPECT_EQ(record.LogPipe, nullptr);
 }
+#endif
 
 }  // namespace
 }  // namespace bvdsp

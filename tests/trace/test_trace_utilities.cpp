@@ -60,7 +60,9 @@ TEST(FormatRegistryValueText, StopsAt1023Characters) {
 
 TEST(FormatSystemErrorText, ZeroIsEmpty) { EXPECT_EQ(FormatSystemErrorText(0), u""); }
 
+#if !defined(_WIN32)
 TEST(FormatSystemErrorText, LinuxHasNoMessageTable) { EXPECT_EQ(FormatSystemErrorText(2), u""); }
+#endif
 
 struct TokenCase {
   const char *text;
@@ -137,6 +139,7 @@ TEST(ClsidToString, FillsAndFreesTheHolder) {
   EXPECT_EQ(holder.Get(), nullptr);
 }
 
+#if !defined(_WIN32)
 TEST(SharedSecurityAttributes, LinuxHasNoneSoTheRecordStaysEmpty) {
   EXPECT_TRUE(LibraryStaticInitDone());
   EXPECT_EQ(SharedSecurityAttributes.Attributes.Length, 0u);
@@ -145,6 +148,7 @@ TEST(SharedSecurityAttributes, LinuxHasNoneSoTheRecordStaysEmpty) {
   EXPECT_EQ(SharedSecurityAttributes.Descriptor, nullptr);
   EXPECT_EQ(SharedSecurityAttributes.AdministratorsSid, nullptr);
 }
+#endif
 
 }  // namespace
 }  // namespace bvdsp

@@ -2,10 +2,12 @@
 // socket listener in the log pipe's place, and a private socket directory per process.
 #pragma once
 
+#if !defined(_WIN32)
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 
 namespace bvdsp::test {
 
+#if !defined(_WIN32)
 // Every test process serves its pipes in a directory of its own, so parallel test
 // processes never answer each other's engines.
 inline void UsePrivateSocketDirectory() {
@@ -152,6 +155,8 @@ class SocketListener {
   bool closeAtOnce_ = false;
   bool timedOut_ = false;
 };
+
+#endif  // !_WIN32
 
 // ASCII or Latin-1 text widened to UTF-16, for expected values.
 inline std::u16string Widen(const std::string &text) {
