@@ -1,14 +1,76 @@
-// Placeholder ring: accepts nothing until the ring lands.
 #include "analyser/sample_ring.h"
 
+#include <new>
+
 namespace bvdsp {
+namespace {
+
+inline void StoreSample(float *slot, float value) {
+  std::atomic_ref<float>(*slot).store(value, std::memory_order_relaxed);
+}
+
+inline float LoadSample(float *slot) { return std::atomic_ref<float>(*slot).load(std::memory_order_relaxed); }
+
+}  // namespace
+
 bool SampleRingCreate(SampleRing *ring, int32_t capacity) {
   *ring = {};
+  if (capacity < 2) return false;
+  float *samples = new (std::nothrow) float[size_t(capacity)]();
+  auto *writeIndex = new (std::nothrow) std::atomic<uint32_t>(1);
+  auto *readIndex = new (std::nothrow) std::atomic<uint32_t>(0);
+  if (samples == nullptr || writeIndex == nullptr || readIndex == nullptr) {
+    delete[] samples;
+    delete writeIndex;
+    delete readIndex;
+    return false;
+  }
+  ring->Samples = samples;
   ring->Capacity = capacity;
+  ring->WriteIndex = writeIndex;
+  ring->ReadIndex = readIndex;
   return true;
 }
-void SampleRingDestroy(SampleRing *ring) { *ring = {}; }
-bool SampleRingPush(SampleRing *, float) { return false; }
-int32_t SampleRingReadLatest(SampleRing *, float *, int32_t) { return 0; }
-void SampleRingClear(SampleRing *) {}
+
+void SampleRingDestroy(SampleRing *ring) {
+  delete[] ring->Samples;
+  delete ring->WriteIndex;
+  delete ring->ReadIndex;
+  *ring = {};
+}
+
+BVDSP_REALTIME bool SampleRingPush(SampleRing *ring, float sample) {
+  if (ring->Samples == nullptr) return false;
+  const uint32_t read = ring->ReadIndex->load(std::memory_order_acquire);
+  const uint32_t write = ring->WriteIndex->load(std::memory_order_relaxed);
+  const uint32_t next = (write + 1) % uint32_t(ring->Capacity);
+  if (next == read) return false;
+  StoreSample(ring->Samples + write, sample);
+  ring->WriteIndex->store(next, std::memory_order_release);
+  return true;
+}
+
+int32_t SampleRingReadLatest(SampleRing *ring, float *destination, int32_t count) {
+  if (ring->Samples == nullptr) return 0;
+  const uint32_t w = ring->WriteIndex->load(std::memory_order_acquire);
+  const int64_t capacity = ring->Capacity;
+  int32_t copied = 0;
+  int64_t p = w;
+  if (count > 0) {
+    // The slot count samples before w; a count of Capacity or more wraps around.
+    p = ((int64_t(w) - count) % capacity + capacity) % capacity;
+    while (copied < count && p != int64_t(w)) {
+      destination[2 * size_t(copied)] = LoadSample(ring->Samples + p);
+      ++copied;
+      p = (p + 1 == capacity) ? 0 : p + 1;
+    }
+  }
+  ring->ReadIndex->store(uint32_t(p), std::memory_order_release);
+  return copied;
+}
+
+void SampleRingClear(SampleRing *ring) {
+  for (int32_t i = 0; i < ring->Capacity; ++i) StoreSample(ring->Samples + i, 0.0f);
+}
+
 }  // namespace bvdsp

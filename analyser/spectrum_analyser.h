@@ -1,6 +1,10 @@
 // The spectrum analyser: a sample ring fed on the audio thread, and on request a
 // Hamming-windowed FFT, a one-sided power spectrum and fractional-octave bands.
-// Everything but the feed runs on control threads under the analyser's mutex.
+//
+// Threads: FeedSpectrumAnalyser runs on the audio thread and touches only the ring.
+// Everything else runs on control threads; the analyser's mutex guards Window, FftSize,
+// ComplexBuffer and BandLevels and is never taken on the audio thread. Create and
+// Dispose run while no feed can reach the analyser.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,9 @@
 namespace bvdsp {
 
 constexpr int32_t kMaxBandLevels = 556;
+constexpr uint32_t kMaxFftSize = 1u << 29;  // the complex buffer of 2N floats stays below 2^32 bytes
+constexpr uint32_t kAnalysisRequestBytes = 10;
+constexpr uint32_t kAnalysisReplyBytes = 9;
 
 struct SpectrumAnalyser {
   SampleRing Ring;
@@ -25,16 +32,37 @@ struct SpectrumAnalyser {
   std::mutex *Mutex;         // control side only
 };
 
-// False when an allocation fails or the rate is unusable; nothing is left allocated.
+// False when an allocation fails or the rate is below 2 (a ring of one second needs
+// two slots); nothing is left allocated and the record is zeroed.
 bool SpectrumAnalyserCreate(SpectrumAnalyser *analyser, int32_t sampleRate);
+// Releases everything; safe on a zeroed record.
 void SpectrumAnalyserDispose(SpectrumAnalyser *analyser);
 
 // Pushes one mono sample per frame: buffer `channel` when below channelCount (buffer 0
-// when channelCount is 1), else the average of the first channelCount buffers.
+// when channelCount is 1), else the average of the first channelCount buffers. A
+// negative channel also selects the average; channelCount below 1 pushes nothing.
 BVDSP_REALTIME void FeedSpectrumAnalyser(SpectrumAnalyser *analyser, int32_t channel, float *const *buffers,
                                          int32_t channelCount, int32_t frames);
 
-// One analysis request (the bytes after the analyser index); writes the 9-byte reply.
+// Under the mutex: makes the analyser ready for an FFT of N points (a power of two from
+// 2 to kMaxFftSize). False, with the analyser left exactly as it was, for any other N or
+// when the buffers cannot be allocated. The same N again changes nothing.
+bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N);
+
+// The steps of one analysis; the caller holds the mutex and the analyser is configured.
+// The newest FftSize/2 samples into the real parts of the first FftSize/2 points; real
+// parts the ring cannot fill (half the FFT size not below its capacity) become 0.
+// Returns the number of samples copied.
+int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser);
+// Clamps to +/-ClampLimit (NaN becomes -ClampLimit), windows, zero-pads, transforms.
+void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser);
+// The windowed FFT, then P[0 .. FftSize/2] into the first floats of ComplexBuffer;
+// returns FftSize/2.
+int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser);
+
+// One analysis request (the bytes after the analyser index); writes the 9-byte reply
+// (the address of BandLevels, u64 little-endian, then 0) or, when the request is short,
+// its FFT size is unusable, memory runs out or the band tables are missing, nothing.
 void SpectrumAnalyserRequest(SpectrumAnalyser *analyser, ByteReadCursor input, uint32_t remaining,
                              ByteCursor output);
 

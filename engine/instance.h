@@ -7,6 +7,7 @@
 // triple buffer (high_pass_handover.h).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "bvdsp.h"
@@ -53,8 +54,9 @@ struct DspInstance {
 
 namespace bvdsp {
 
-// 10^(-4.8/20) rounded to single precision: the effects-off attenuation of a new instance.
-constexpr float kDefaultEffectsOffGain = 0.5754399f;
+// 10^(-4.8/20) rounded to single precision (0.5754399, bits 0x3F135008): the effects-off
+// attenuation of a new instance. The decimal literal 0.5754399f would round one below.
+inline constexpr float kDefaultEffectsOffGain = std::bit_cast<float>(0x3F135008u);
 // The sample rate of the high-pass design while slot 0 is empty.
 constexpr int32_t kDefaultHighPassRate = 44100;
 

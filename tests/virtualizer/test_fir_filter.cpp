@@ -1,0 +1,370 @@
+// The single-rate FIR filter and its kernels.
+//
+// Strategy: every output of the filter has one fixed arithmetic order (one float
+// accumulator per output, +0.0f plus taps[k]*x[n-k] in ascending k), so the tests
+// compute the expected bits directly with that order in a naive loop and compare
+// exactly: across kernels, block splits, in-place use and re-initialisation. A separate
+// test bounds the distance to the exact convolution in double precision. Each random
+// case prints its seed on failure, so it replays exactly.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "virtualizer/dsp_primitives.h"
+#include "virtualizer/fir_kernel.h"
+
+using namespace bvdsp;
+
+namespace {
+
+// xorshift32; values k·2^-23 in [-1, 1), exact in single precision.
+struct TestRandom {
+  uint32_t State;
+  explicit TestRandom(uint32_t seed) : State(seed ? seed : 1u) {}
+  uint32_t Next() {
+    State ^= State << 13;
+    State ^= State >> 17;
+    State ^= State << 5;
+    return State;
+  }
+  float Uniform() { return static_cast<float>(static_cast<int32_t>(Next() >> 8) - (1 << 23)) * 0x1p-23f; }
+  std::vector<float> Signal(int32_t count, float scale = 1.0f) {
+    std::vector<float> v(count);
+    for (float &x : v) x = Uniform() * scale;
+    return v;
+  }
+};
+
+// The stated order, applied to the whole signal with silence before it.
+std::vector<float> ExpectedFloat(const std::vector<float> &taps, const std::vector<float> &x) {
+  std::vector<float> y(x.size());
+  for (size_t n = 0; n < x.size(); ++n) {
+    float acc = 0.0f;
+    for (size_t k = 0; k < taps.size(); ++k) {
+      const float sample = n >= k ? x[n - k] : 0.0f;
+      const float product = taps[k] * sample;
+      acc = acc + product;
+    }
+    y[n] = acc;
+  }
+  return y;
+}
+
+// One filter as the virtualizer holds it: spec, two history lines swapped after each
+// call, and a shared work buffer sized for 128 taps.
+struct FirFixture {
+  int32_t TapCount = 0;
+  FirSrSpec *Spec = nullptr;
+  float *Source = nullptr;
+  float *Destination = nullptr;
+  uint8_t *Work = nullptr;
+
+  FirFixture(const float *taps, int32_t tapCount) : TapCount(tapCount) {
+    int32_t specBytes = 0, workBytes = 0, unused = 0;
+    FirSrGetSize(128, &unused, &workBytes);
+    FirSrGetSize(tapCount, &specBytes, &unused);
+    Work = AllocBytes(workBytes);
+    Spec = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+    Source = AllocFloats(tapCount - 1);
+    Destination = AllocFloats(tapCount - 1);
+    ZeroFloats(Source, tapCount - 1);
+    FirSrInitFloat(taps, tapCount, Spec);
+  }
+  ~FirFixture() {
+    FreeBlock(Work);
+    FreeBlock(Spec);
+    FreeBlock(Source);
+    FreeBlock(Destination);
+  }
+  void FilterInPlace(float *data, int32_t frames) {
+    FirSrFilterFloat(data, data, frames, Spec, Source, Destination, Work);
+    std::swap(Source, Destination);
+  }
+};
+
+// Filters the whole signal in place in consecutive calls whose sizes cycle through
+// pattern (each at most the signal's rest).
+std::vector<float> FilterInBlocks(const std::vector<float> &taps, std::vector<float> x,
+                                  const std::vector<int32_t> &pattern) {
+  FirFixture fir(taps.data(), static_cast<int32_t>(taps.size()));
+  size_t done = 0;
+  for (size_t call = 0; done < x.size(); ++call) {
+    const int32_t frames = std::min<int32_t>(pattern[call % pattern.size()], int32_t(x.size() - done));
+    fir.FilterInPlace(x.data() + done, frames);
+    done += frames;
+  }
+  return x;
+}
+
+std::vector<const FirKernel *> SupportedKernels() {
+  std::vector<const FirKernel *> kernels;
+  for (int32_t id = 0; id < kFirKernelCount; ++id) {
+    if (const FirKernel *k = FirKernelFor(static_cast<FirKernelId>(id))) kernels.push_back(k);
+  }
+  return kernels;
+}
+
+// Restores the processor's own choice after a test forced a kernel.
+struct KernelChoice : ::testing::Test {
+  void TearDown() override { SelectBestFirKernel(); }
+};
+
+bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+size_t FirstDifference(const std::vector<float> &a, const std::vector<float> &b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return i;
+  }
+  return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
+}
+
+}  // namespace
+
+TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
+  EXPECT_NE(FirKernelFor(FirKernelId::Reference), nullptr);
+  EXPECT_NE(FirKernelFor(FirKernelId::Sse2), nullptr);
+  EXPECT_EQ(FirKernelFor(static_cast<FirKernelId>(7)), nullptr);
+  EXPECT_FALSE(SelectFirKernel(static_cast<FirKernelId>(-1)));
+  if (!FirKernelSupported(FirKernelId::Avx2)) {
+    EXPECT_FALSE(SelectFirKernel(FirKernelId::Avx2));
+    EXPECT_EQ(FirKernelFor(FirKernelId::Avx2), nullptr);
+  }
+}
+
+// Every vector kernel against the C reference, bit for bit, at the kernel level: all
+// output counts 1..512 (every vector/tail split) and tap counts around the lane widths.
+TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
+  const FirKernel *reference = FirKernelFor(FirKernelId::Reference);
+  const int32_t tapCounts[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 63, 64, 65, 128};
+  bool ranAvx2 = false;
+  for (const FirKernel *kernel : SupportedKernels()) {
+    if (kernel->Id == FirKernelId::Reference) continue;
+    ranAvx2 |= kernel->Id == FirKernelId::Avx2;
+    for (int32_t tapCount : tapCounts) {
+      const uint32_t seed = 1000u + static_cast<uint32_t>(tapCount);
+      TestRandom random(seed);
+      const std::vector<float> taps = random.Signal(tapCount, 0.5f);
+      const std::vector<float> window = random.Signal(tapCount - 1 + 512 + 1);
+      for (int32_t count = 1; count <= 512; ++count) {
+        // Also start one sample later, so the vector loads run at the other alignment.
+        for (int32_t start = 0; start < 2; ++start) {
+          std::vector<float> expected(count), actual(count, -7.0f);
+          reference->Filter(taps.data(), tapCount, window.data() + start, expected.data(), count);
+          kernel->Filter(taps.data(), tapCount, window.data() + start, actual.data(), count);
+          ASSERT_TRUE(SameBits(expected, actual))
+              << kernel->Name << " taps " << tapCount << " count " << count << " start " << start << " seed "
+              << seed << " first difference at " << FirstDifference(expected, actual);
+        }
+      }
+    }
+  }
+  if (!ranAvx2) GTEST_LOG_(INFO) << "this processor has no AVX2: only the SSE2 kernel was compared";
+}
+
+// The whole filter, through every kernel and many ways of cutting the signal into
+// calls, against the stated arithmetic order over the uncut signal.
+TEST_F(KernelChoice, BlockSplitsGiveTheUncutResultOnEveryKernel) {
+  struct Case {
+    int32_t TapCount;
+    std::vector<int32_t> Pattern;
+  };
+  const Case cases[] = {
+      {64, {512}},
+      {64, {1}},
+      {64, {7, 1, 63, 64, 65, 3, 511, 512, 2}},
+      {64, {1500}},  // longer than the work buffer's piece: filtered in pieces
+      {64, {333, 100, 17, 512}},
+      {128, {512, 5, 127, 128, 129}},
+      {65, {31, 64, 1, 2}},
+      {2, {1, 3, 512}},
+      {1, {9, 512, 1}},
+  };
+  const std::vector<const FirKernel *> kernels = SupportedKernels();
+  for (const Case &c : cases) {
+    const uint32_t seed = 77u * static_cast<uint32_t>(c.TapCount) + static_cast<uint32_t>(c.Pattern.size());
+    TestRandom random(seed);
+    const std::vector<float> taps = random.Signal(c.TapCount, 0.25f);
+    const std::vector<float> x = random.Signal(4000);
+    const std::vector<float> expected = ExpectedFloat(taps, x);
+    for (const FirKernel *kernel : kernels) {
+      ASSERT_TRUE(SelectFirKernel(kernel->Id));
+      const std::vector<float> actual = FilterInBlocks(taps, x, c.Pattern);
+      EXPECT_TRUE(SameBits(expected, actual)) << kernel->Name << " taps " << c.TapCount << " seed " << seed
+                                              << " first difference at " << FirstDifference(expected, actual);
+    }
+  }
+}
+
+// Rounding only: each output differs from the exact convolution by at most
+// gamma(N+1)·sum|taps[k]·x[n-k]| with gamma(m) = m·u/(1 - m·u), u = 2^-24 (the forward
+// error bound of a rounded product followed by recursive summation of N terms).
+TEST(FirFilter, CloseToExactConvolution) {
+  const int32_t tapCounts[] = {1, 17, 64, 128};
+  for (int32_t tapCount : tapCounts) {
+    const uint32_t seed = 4242u + static_cast<uint32_t>(tapCount);
+    TestRandom random(seed);
+    const std::vector<float> taps = random.Signal(tapCount);
+    const std::vector<float> x = random.Signal(2048);
+    const std::vector<float> y = FilterInBlocks(taps, x, {512, 100, 37});
+    const double u = 0x1p-24;
+    const double gamma = (tapCount + 1) * u / (1.0 - (tapCount + 1) * u);
+    for (size_t n = 0; n < x.size(); ++n) {
+      double exact = 0.0, magnitude = 0.0;
+      for (int32_t k = 0; k < tapCount && size_t(k) <= n; ++k) {
+        exact += double(taps[k]) * double(x[n - k]);
+        magnitude += std::fabs(double(taps[k]) * double(x[n - k]));
+      }
+      ASSERT_LE(std::fabs(double(y[n]) - exact), gamma * magnitude) << "n " << n << " taps " << tapCount;
+    }
+  }
+}
+
+TEST(FirFilter, SeparateSourceAndDestinationEqualInPlace) {
+  TestRandom random(99);
+  const std::vector<float> taps = random.Signal(64, 0.25f);
+  const std::vector<float> x = random.Signal(700);
+  FirFixture inPlace(taps.data(), 64), separate(taps.data(), 64);
+  std::vector<float> a = x, b(x.size(), 0.0f);
+  for (int32_t start : {0, 300}) {
+    const int32_t frames = start == 0 ? 300 : 400;
+    inPlace.FilterInPlace(a.data() + start, frames);
+    FirSrFilterFloat(x.data() + start, b.data() + start, frames, separate.Spec, separate.Source,
+                     separate.Destination, separate.Work);
+    std::swap(separate.Source, separate.Destination);
+  }
+  EXPECT_TRUE(SameBits(a, b));
+  EXPECT_TRUE(SameBits(a, ExpectedFloat(taps, x)));
+}
+
+// The destination line receives the block's last N-1 inputs, also from the previous
+// history when the block is shorter than that.
+TEST(FirFilter, DestinationLineHoldsTheNewestInputs) {
+  const int32_t tapCount = 8;
+  std::vector<float> taps(tapCount, 0.0f);
+  FirFixture fir(taps.data(), tapCount);
+  for (int32_t i = 0; i < tapCount - 1; ++i) fir.Source[i] = float(100 + i);  // oldest first
+  float block[3] = {1.0f, 2.0f, 3.0f};
+  FirSrFilterFloat(block, block, 3, fir.Spec, fir.Source, fir.Destination, fir.Work);
+  const float expected[7] = {103, 104, 105, 106, 1, 2, 3};
+  for (int32_t i = 0; i < tapCount - 1; ++i) EXPECT_EQ(fir.Destination[i], expected[i]) << i;
+}
+
+TEST(FirFilter, ReinitialisedTapsContinueOnTheOldHistory) {
+  TestRandom random(5);
+  const std::vector<float> first = random.Signal(64, 0.25f);
+  const std::vector<float> second = random.Signal(64, 0.25f);
+  const std::vector<float> x = random.Signal(600);
+  FirFixture fir(first.data(), 64);
+  std::vector<float> y = x;
+  fir.FilterInPlace(y.data(), 250);
+  FirSrInitFloat(second.data(), 64, fir.Spec);
+  fir.FilterInPlace(y.data() + 250, 350);
+  const std::vector<float> before = ExpectedFloat(first, x);
+  const std::vector<float> after = ExpectedFloat(second, x);
+  for (size_t n = 0; n < x.size(); ++n) {
+    ASSERT_EQ(std::bit_cast<uint32_t>(y[n]), std::bit_cast<uint32_t>(n < 250 ? before[n] : after[n])) << n;
+  }
+}
+
+TEST(FirFilter, EmptyCallsAndBadArgumentsChangeNothing) {
+  TestRandom random(6);
+  const std::vector<float> taps = random.Signal(64, 0.25f);
+  FirFixture fir(taps.data(), 64);
+  for (int32_t i = 0; i < 63; ++i) fir.Source[i] = float(i);
+  for (int32_t i = 0; i < 63; ++i) fir.Destination[i] = -1.0f;
+  std::vector<float> block = random.Signal(16);
+  const std::vector<float> original = block;
+  for (int32_t frames : {0, -1, -512}) {
+    FirSrFilterFloat(block.data(), block.data(), frames, fir.Spec, fir.Source, fir.Destination, fir.Work);
+  }
+  FirSrFilterFloat(block.data(), block.data(), 16, nullptr, fir.Source, fir.Destination, fir.Work);
+  FirSrFilterFloat(block.data(), block.data(), 16, fir.Spec, fir.Source, fir.Destination, nullptr);
+  FirSrFilterFloat(nullptr, block.data(), 16, fir.Spec, fir.Source, fir.Destination, fir.Work);
+  EXPECT_TRUE(SameBits(block, original));
+  for (int32_t i = 0; i < 63; ++i) ASSERT_EQ(fir.Destination[i], -1.0f) << i;
+
+  // A zero-filled block that was never initialised, or one initialised with a bad tap
+  // count, filters nothing.
+  int32_t specBytes = 0;
+  FirSrGetSize(64, &specBytes, nullptr);
+  auto *fresh = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+  FirSrFilterFloat(block.data(), block.data(), 16, fresh, fir.Source, fir.Destination, fir.Work);
+  FirSrInitFloat(taps.data(), 0, fresh);
+  FirSrFilterFloat(block.data(), block.data(), 16, fresh, fir.Source, fir.Destination, fir.Work);
+  EXPECT_TRUE(SameBits(block, original));
+  FreeBlock(fresh);
+}
+
+TEST(FirFilter, NullTapsAreZeros) {
+  std::vector<float> block(40, 1.0f);
+  FirFixture fir(nullptr, 64);
+  fir.FilterInPlace(block.data(), 40);
+  for (float v : block) ASSERT_EQ(std::bit_cast<uint32_t>(v), 0u);
+}
+
+// One tap has no history: the delay pointers may be null (an allocation of 0 floats).
+TEST(FirFilter, SingleTapNeedsNoHistory) {
+  int32_t specBytes = 0, workBytes = 0;
+  FirSrGetSize(1, &specBytes, &workBytes);
+  auto *spec = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+  uint8_t *work = AllocBytes(workBytes);
+  const float tap = 0.5f;
+  FirSrInitFloat(&tap, 1, spec);
+  float block[5] = {1, -2, 3, 0.25f, 8};
+  FirSrFilterFloat(block, block, 5, spec, nullptr, nullptr, work);
+  const float expected[5] = {0.5f, -1, 1.5f, 0.125f, 4};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(block[i], expected[i]);
+  FreeBlock(spec);
+  FreeBlock(work);
+}
+
+TEST(FirFilter, SizesCoverTheLargestBlock) {
+  struct Case {
+    int32_t Taps;
+    bool Valid;
+  };
+  const Case cases[] = {{0, false}, {-5, false}, {1, true}, {64, true}, {128, true}, {kFirSrMaxTaps, true},
+                        {kFirSrMaxTaps + 1, false}};
+  for (const Case &c : cases) {
+    int32_t specBytes = -1, workBytes = -1;
+    FirSrGetSize(c.Taps, &specBytes, &workBytes);
+    if (!c.Valid) {
+      EXPECT_EQ(specBytes, 0) << c.Taps;
+      EXPECT_EQ(workBytes, 0) << c.Taps;
+      continue;
+    }
+    EXPECT_GE(specBytes, c.Taps * 4) << c.Taps;
+    // history and a 512-frame block, whatever the alignment of the buffer
+    EXPECT_GE(workBytes, (c.Taps - 1 + kFirSrWorkFrames) * 4) << c.Taps;
+  }
+  FirSrGetSize(64, nullptr, nullptr);  // null outputs are skipped
+}
+
+// Pins cross-build identity: the Linux library, the Windows DLL and every kernel must
+// give these output bits. The digest was computed independently of this code, by a
+// float32 numpy script applying the same arithmetic order to the same generator's
+// signal (and agrees with the C reference kernel here).
+TEST_F(KernelChoice, FixedFilterDigestIsTheSameEverywhere) {
+  constexpr uint64_t kExpectedDigest = 0xac70d4a8226706e0ull;
+  TestRandom random(0x2545F491u);
+  const std::vector<float> taps = random.Signal(64, 0.125f);
+  const std::vector<float> x = random.Signal(8192);
+  for (const FirKernel *kernel : SupportedKernels()) {
+    ASSERT_TRUE(SelectFirKernel(kernel->Id));
+    const std::vector<float> y = FilterInBlocks(taps, x, {512, 1, 255, 64, 333, 7});
+    uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits, over little-endian bytes
+    for (float v : y) {
+      const uint32_t bits = std::bit_cast<uint32_t>(v);
+      for (int b = 0; b < 4; ++b) {
+        digest ^= (bits >> (8 * b)) & 0xFFu;
+        digest *= 0x100000001b3ull;
+      }
+    }
+    EXPECT_EQ(digest, kExpectedDigest) << kernel->Name;
+  }
+}

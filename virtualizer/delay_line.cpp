@@ -1,0 +1,107 @@
+// Whole-sample delay lines of capacity 1920 (the cross paths), 3840 and 192000.
+//
+// Length is written by the control thread while the audio thread may be processing,
+// so it is read once per call as a relaxed atomic value and clamped to 0..Capacity;
+// Position is checked once per call, so whatever Length a call sees the ring index
+// never leaves Samples.
+#include <cmath>
+#include <cstring>
+
+#include "engine/atomic_fields.h"
+#include "virtualizer/delay_line.h"
+
+namespace bvdsp {
+
+namespace {
+
+template <int32_t Capacity>
+int32_t LengthInForce(const DelayLine<Capacity> *line) {
+  const int32_t length = LoadRelaxed(line->Length);
+  if (length < 0) return 0;
+  return length > Capacity ? Capacity : length;
+}
+
+// Runs the ring over count samples; emit(i, y) receives each delayed sample y.
+template <int32_t Capacity, class Emit>
+void RunRing(DelayLine<Capacity> *line, const float *in, int32_t count, Emit emit) {
+  const int32_t length = LengthInForce(line);
+  if (length == 0) {
+    for (int32_t i = 0; i < count; ++i) emit(i, in[i]);
+    return;
+  }
+  int32_t position = line->Position;
+  if (position < 0 || position >= Capacity) position = 0;
+  float *samples = line->Samples;
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = in[i];
+    const float y = samples[position];
+    samples[position] = x;
+    ++position;
+    if (position >= length) position = 0;
+    emit(i, y);
+  }
+  line->Position = position;
+}
+
+}  // namespace
+
+template <int32_t Capacity>
+void DelayLineSetDelayMs(DelayLine<Capacity> *line, float delayMs, int32_t sampleRate) {
+  if (line == nullptr) return;
+  const double samples = static_cast<double>(delayMs) * 0.001 * static_cast<double>(sampleRate);
+  int32_t length;
+  if (std::isnan(delayMs) || std::isnan(samples) || samples < 0.0) {
+    length = 0;
+  } else if (samples > static_cast<double>(Capacity)) {
+    length = Capacity;
+  } else {
+    length = static_cast<int32_t>(samples);  // truncation toward zero
+  }
+  StoreRelaxed(line->Length, length);
+}
+
+template <int32_t Capacity>
+void DelayLineProcess(DelayLine<Capacity> *line, const float *in, float *out, int32_t count) {
+  if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
+  RunRing(line, in, count, [out](int32_t i, float y) { out[i] = y; });
+}
+
+template <int32_t Capacity>
+void DelayLineClear(DelayLine<Capacity> *line) {
+  if (line == nullptr) return;
+  std::memset(line->Samples, 0, sizeof(line->Samples));
+}
+
+template <int32_t Capacity>
+void DelayLineReset(DelayLine<Capacity> *line) {
+  if (line == nullptr) return;
+  line->Position = 0;
+  StoreRelaxed(line->Length, int32_t{0});
+}
+
+void DelayLineProcessScaled(DelayLine<192000> *line, const float *in, float *out, int32_t count, float gain) {
+  if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
+  RunRing(line, in, count, [out, gain](int32_t i, float y) { out[i] = gain * y; });
+}
+
+void DelayLineProcessAdd(DelayLine<192000> *line, const float *in, float *out, int32_t count, float gain) {
+  if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
+  RunRing(line, in, count, [out, gain](int32_t i, float y) {
+    const float scaled = gain * y;
+    out[i] = out[i] + scaled;
+  });
+}
+
+#define BVDSP_DELAY_LINE_INSTANCES(C)                                                    \
+  template void DelayLineSetDelayMs<C>(DelayLine<C> *, float, int32_t);                 \
+  template void DelayLineProcess<C>(DelayLine<C> *, const float *, float *, int32_t);   \
+  template void DelayLineClear<C>(DelayLine<C> *);                                      \
+  template void DelayLineReset<C>(DelayLine<C> *);
+
+BVDSP_DELAY_LINE_INSTANCES(1920)
+BVDSP_DELAY_LINE_INSTANCES(3840)
+BVDSP_DELAY_LINE_INSTANCES(192000)
+
+#undef BVDSP_DELAY_LINE_INSTANCES
+
+}  // namespace bvdsp

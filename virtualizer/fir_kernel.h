@@ -1,0 +1,54 @@
+// The inner loop of the single-rate FIR filter, one kernel per instruction set.
+//
+// Every kernel computes, for each output n in 0..count-1,
+//   out[n] = sum over k = 0..tapCount-1 of taps[k] * window[n + tapCount-1 - k]
+// with exactly one arithmetic order: a single float accumulator per output that starts
+// at +0.0f and adds the rounded product taps[k]*x in ascending k (the newest input
+// first), each product and each sum rounded to single precision, no fused
+// multiply-add. The vector kernels put consecutive outputs in the lanes (lane i holds
+// output n+i) and broadcast one tap at a time, so every lane performs the very
+// arithmetic of the C reference: all kernels, on every processor and in every build,
+// give bit-identical results.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/realtime.h"
+
+namespace bvdsp {
+
+// taps:   I: tapCount coefficients, taps[0] weights the newest input
+// window: I: tapCount-1 history samples followed by count block samples
+// out:    O: count outputs (may not overlap window)
+using FirKernelFunction = void (*)(const float *taps, int32_t tapCount, const float *window, float *out,
+                                   int32_t count);
+
+enum class FirKernelId : int32_t { Reference = 0, Sse2 = 1, Avx2 = 2 };
+constexpr int32_t kFirKernelCount = 3;
+
+struct FirKernel {
+  FirKernelId Id;
+  const char *Name;
+  FirKernelFunction Filter;
+};
+
+BVDSP_REALTIME void FirKernelReference(const float *taps, int32_t tapCount, const float *window, float *out,
+                                       int32_t count);
+BVDSP_REALTIME void FirKernelSse2(const float *taps, int32_t tapCount, const float *window, float *out,
+                                  int32_t count);
+BVDSP_REALTIME void FirKernelAvx2(const float *taps, int32_t tapCount, const float *window, float *out,
+                                  int32_t count);
+
+// True when this processor and its operating system run the kernel (AVX2 needs the
+// cpuid feature bits and the OS saving the YMM state, checked through xgetbv).
+bool FirKernelSupported(FirKernelId id);
+// The kernel of that id, or null when the processor cannot run it.
+const FirKernel *FirKernelFor(FirKernelId id);
+// The kernel FirSrFilterFloat uses: the fastest supported one unless a test chose one.
+BVDSP_REALTIME const FirKernel *ActiveFirKernel();
+// Makes FirSrFilterFloat use that kernel; false (and no change) when unsupported.
+bool SelectFirKernel(FirKernelId id);
+// Back to the fastest supported kernel.
+void SelectBestFirKernel();
+
+}  // namespace bvdsp

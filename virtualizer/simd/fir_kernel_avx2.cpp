@@ -1,0 +1,62 @@
+// FIR kernel for AVX2 processors: eight consecutive outputs per 256-bit register.
+// Each lane runs the reference arithmetic of fir_kernel.h (one accumulator per
+// output, ascending taps, separate multiply and add), so the results equal the C
+// reference bit for bit. Eight accumulators (64 outputs) are in flight to cover the
+// latency of the dependent additions.
+#include <immintrin.h>
+
+#include "virtualizer/fir_kernel.h"
+
+namespace bvdsp {
+
+void FirKernelAvx2(const float *taps, int32_t tapCount, const float *window, float *out, int32_t count) {
+  const float *newest = window + (tapCount - 1);
+  int32_t n = 0;
+  for (; n + 64 <= count; n += 64) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(),
+           a3 = _mm256_setzero_ps(), a4 = _mm256_setzero_ps(), a5 = _mm256_setzero_ps(),
+           a6 = _mm256_setzero_ps(), a7 = _mm256_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      const __m256 h = _mm256_broadcast_ss(taps + k);
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(h, _mm256_loadu_ps(x)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(h, _mm256_loadu_ps(x + 8)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(h, _mm256_loadu_ps(x + 16)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(h, _mm256_loadu_ps(x + 24)));
+      a4 = _mm256_add_ps(a4, _mm256_mul_ps(h, _mm256_loadu_ps(x + 32)));
+      a5 = _mm256_add_ps(a5, _mm256_mul_ps(h, _mm256_loadu_ps(x + 40)));
+      a6 = _mm256_add_ps(a6, _mm256_mul_ps(h, _mm256_loadu_ps(x + 48)));
+      a7 = _mm256_add_ps(a7, _mm256_mul_ps(h, _mm256_loadu_ps(x + 56)));
+    }
+    _mm256_storeu_ps(out + n, a0);
+    _mm256_storeu_ps(out + n + 8, a1);
+    _mm256_storeu_ps(out + n + 16, a2);
+    _mm256_storeu_ps(out + n + 24, a3);
+    _mm256_storeu_ps(out + n + 32, a4);
+    _mm256_storeu_ps(out + n + 40, a5);
+    _mm256_storeu_ps(out + n + 48, a6);
+    _mm256_storeu_ps(out + n + 56, a7);
+  }
+  for (; n + 16 <= count; n += 16) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      const __m256 h = _mm256_broadcast_ss(taps + k);
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(h, _mm256_loadu_ps(x)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(h, _mm256_loadu_ps(x + 8)));
+    }
+    _mm256_storeu_ps(out + n, a0);
+    _mm256_storeu_ps(out + n + 8, a1);
+  }
+  for (; n + 8 <= count; n += 8) {
+    __m256 a0 = _mm256_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_broadcast_ss(taps + k), _mm256_loadu_ps(x)));
+    }
+    _mm256_storeu_ps(out + n, a0);
+  }
+  if (n < count) FirKernelReference(taps, tapCount, window + n, out + n, count - n);
+}
+
+}  // namespace bvdsp

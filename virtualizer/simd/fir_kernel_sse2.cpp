@@ -1,0 +1,62 @@
+// FIR kernel for SSE2 processors: four consecutive outputs per 128-bit register.
+// Each lane runs the reference arithmetic of fir_kernel.h (one accumulator per
+// output, ascending taps, separate multiply and add), so the results equal the C
+// reference bit for bit. Eight accumulators (32 outputs) are in flight to cover the
+// latency of the dependent additions.
+#include <emmintrin.h>
+
+#include "virtualizer/fir_kernel.h"
+
+namespace bvdsp {
+
+void FirKernelSse2(const float *taps, int32_t tapCount, const float *window, float *out, int32_t count) {
+  const float *newest = window + (tapCount - 1);
+  int32_t n = 0;
+  for (; n + 32 <= count; n += 32) {
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(),
+           a3 = _mm_setzero_ps(), a4 = _mm_setzero_ps(), a5 = _mm_setzero_ps(),
+           a6 = _mm_setzero_ps(), a7 = _mm_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      const __m128 h = _mm_set1_ps(taps[k]);
+      a0 = _mm_add_ps(a0, _mm_mul_ps(h, _mm_loadu_ps(x)));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(h, _mm_loadu_ps(x + 4)));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(h, _mm_loadu_ps(x + 8)));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(h, _mm_loadu_ps(x + 12)));
+      a4 = _mm_add_ps(a4, _mm_mul_ps(h, _mm_loadu_ps(x + 16)));
+      a5 = _mm_add_ps(a5, _mm_mul_ps(h, _mm_loadu_ps(x + 20)));
+      a6 = _mm_add_ps(a6, _mm_mul_ps(h, _mm_loadu_ps(x + 24)));
+      a7 = _mm_add_ps(a7, _mm_mul_ps(h, _mm_loadu_ps(x + 28)));
+    }
+    _mm_storeu_ps(out + n, a0);
+    _mm_storeu_ps(out + n + 4, a1);
+    _mm_storeu_ps(out + n + 8, a2);
+    _mm_storeu_ps(out + n + 12, a3);
+    _mm_storeu_ps(out + n + 16, a4);
+    _mm_storeu_ps(out + n + 20, a5);
+    _mm_storeu_ps(out + n + 24, a6);
+    _mm_storeu_ps(out + n + 28, a7);
+  }
+  for (; n + 8 <= count; n += 8) {
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      const __m128 h = _mm_set1_ps(taps[k]);
+      a0 = _mm_add_ps(a0, _mm_mul_ps(h, _mm_loadu_ps(x)));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(h, _mm_loadu_ps(x + 4)));
+    }
+    _mm_storeu_ps(out + n, a0);
+    _mm_storeu_ps(out + n + 4, a1);
+  }
+  for (; n + 4 <= count; n += 4) {
+    __m128 a0 = _mm_setzero_ps();
+    for (int32_t k = 0; k < tapCount; ++k) {
+      const float *x = newest + n - k;
+      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(taps[k]), _mm_loadu_ps(x)));
+    }
+    _mm_storeu_ps(out + n, a0);
+  }
+  if (n < count) FirKernelReference(taps, tapCount, window + n, out + n, count - n);
+}
+
+}  // namespace bvdsp
