@@ -1,6 +1,10 @@
 // Speaker-layout conversions inside the eight planar slot buffers of one block, in place.
 // Stateless, reentrant, audio thread. They only add: target += gain·source, the product
-// rounded to single precision before the sum.
+// rounded to single precision before the sum (vectorised with the same two roundings per
+// sample, so every build gives the same bits). Frames of 0 or below change nothing. A test
+// for a speaker looks at its own mask bit; only the rules for a mask of 0 look at the
+// whole mask. The LFE lookups of the fill and the fold that find none of their three
+// speakers add nothing (no fallback to the front centre).
 #pragma once
 
 #include <cstdint>

@@ -347,3 +347,27 @@ TEST(SpeakerLayout, AddingStepEqualsThePlainLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpeakerLayout, MissingArgumentsHaveNoEffect) {
+  Buffers b(0x63F, true, kSeed);
+  const Buffers before = b;
+  AudioBlock block{};
+  StreamFormat in{}, out{};
+  in.ChannelMask = 0x63F;
+  out.ChannelMask = 0x3;
+  out.Frames = kFrames;
+  FoldToOutputLayout(&block, &in, &out);  // no channel array
+  block.Channels = b.ptr;
+  FoldToOutputLayout(nullptr, &in, &out);
+  FoldToOutputLayout(&block, nullptr, &out);
+  FoldToOutputLayout(&block, &in, nullptr);
+  FillMissingSpeakers(nullptr, kFrames, 0x3, 0x63F);
+  FoldInputOnlySpeakers(nullptr, kFrames, 0x63F, 0x3);
+  AddFirstPresentSource(0x1, b.ptr[FR], nullptr, b.ptr[LFE], 1.0f, kFrames);
+  AddToFirstPresentTarget(0x1, b.ptr[FR], nullptr, b.ptr[LFE], 1.0f, kFrames);
+  ExpectBitIdentical(b, before, "missing arguments");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "virtualizer/dsp_primitives.h"
@@ -173,8 +174,8 @@ TYPED_TEST(ComplexFft, ScalingOfForwardAndInverse) {
   fft.Run(bin, true);
   const double tolerance = sizeof(Complex) == sizeof(ComplexF32) ? 1e-8 : 1e-17;
   for (int32_t i = 0; i < n; ++i) {
-    EXPECT_NEAR(bin[i].re, std::cos(2 * M_PI * i / n) / n, tolerance) << i;
-    EXPECT_NEAR(bin[i].im, std::sin(2 * M_PI * i / n) / n, tolerance) << i;
+    EXPECT_NEAR(bin[i].re, std::cos(2 * std::numbers::pi * i / n) / n, tolerance) << i;
+    EXPECT_NEAR(bin[i].im, std::sin(2 * std::numbers::pi * i / n) / n, tolerance) << i;
   }
 }
 

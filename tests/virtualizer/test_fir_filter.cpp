@@ -134,6 +134,9 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
     EXPECT_FALSE(SelectFirKernel(FirKernelId::Avx2));
     EXPECT_EQ(FirKernelFor(FirKernelId::Avx2), nullptr);
   }
+  // Without a test's choice the fastest supported kernel runs.
+  SelectBestFirKernel();
+  EXPECT_EQ(ActiveFirKernel()->Id, FirKernelSupported(FirKernelId::Avx2) ? FirKernelId::Avx2 : FirKernelId::Sse2);
 }
 
 // Every vector kernel against the C reference, bit for bit, at the kernel level: all

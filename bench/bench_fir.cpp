@@ -1,0 +1,153 @@
+// The 64-tap FIR alone, in GFLOP/s (2·64 flops per output sample), on 512-frame
+// blocks: our filter through each kernel (the engine's call, history and all), the bare
+// kernels, a plain scalar loop and, when it is installed, liquid-dsp's firfilt_rrrf on
+// the same taps and signal.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "virtualizer/dsp_primitives.h"
+#include "virtualizer/fir_kernel.h"
+
+#if defined(BVDSP_HAVE_LIQUID)
+#include <complex>
+#include <liquid/liquid.h>
+#endif
+
+using namespace bvdsp;
+
+namespace {
+
+constexpr int32_t kTaps = 64;
+constexpr int32_t kFrames = 512;
+constexpr int32_t kBlocks = 64;  // the signal cycles through 64 different blocks
+
+struct Signal {
+  std::vector<float> Taps;
+  std::vector<float> Input;  // kBlocks·kFrames samples
+  Signal() : Taps(kTaps), Input(kBlocks * kFrames) {
+    uint32_t state = 12345u;
+    auto next = [&state] {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      return float(int32_t(state >> 8) - (1 << 23)) * 0x1p-23f;
+    };
+    for (float &t : Taps) t = next() / kTaps;
+    for (float &x : Input) x = next();
+  }
+};
+
+const Signal &TheSignal() {
+  static const Signal signal;
+  return signal;
+}
+
+void ReportFlops(benchmark::State &state) {
+  state.counters["FLOPS"] = benchmark::Counter(2.0 * kTaps * kFrames, benchmark::Counter::kIsIterationInvariantRate,
+                                               benchmark::Counter::OneK::kIs1000);
+}
+
+void BM_FirSrFilter(benchmark::State &state, FirKernelId id) {
+  if (!SelectFirKernel(id)) {
+    state.SkipWithError("kernel not supported on this processor");
+    return;
+  }
+  const Signal &s = TheSignal();
+  int32_t specBytes = 0, workBytes = 0, unused = 0;
+  FirSrGetSize(kTaps, &specBytes, &unused);
+  FirSrGetSize(128, &unused, &workBytes);
+  auto *spec = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+  uint8_t *work = AllocBytes(workBytes);
+  float *source = AllocFloats(kTaps - 1);
+  float *destination = AllocFloats(kTaps - 1);
+  float *out = AllocFloats(kFrames);
+  FirSrInitFloat(s.Taps.data(), kTaps, spec);
+  int32_t block = 0;
+  for (auto _ : state) {
+    FirSrFilterFloat(s.Input.data() + block * kFrames, out, kFrames, spec, source, destination, work);
+    std::swap(source, destination);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    block = (block + 1) % kBlocks;
+  }
+  ReportFlops(state);
+  FreeBlock(spec);
+  FreeBlock(work);
+  FreeBlock(source);
+  FreeBlock(destination);
+  FreeBlock(out);
+  SelectBestFirKernel();
+}
+
+// The kernel on a prepared [history | block] window, without the copies around it.
+void BM_BareKernel(benchmark::State &state, FirKernelId id) {
+  const FirKernel *kernel = FirKernelFor(id);
+  if (kernel == nullptr) {
+    state.SkipWithError("kernel not supported on this processor");
+    return;
+  }
+  const Signal &s = TheSignal();
+  std::vector<float> out(kFrames);
+  int32_t block = 1;
+  for (auto _ : state) {
+    kernel->Filter(s.Taps.data(), kTaps, s.Input.data() + block * kFrames - (kTaps - 1), out.data(), kFrames);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    block = block % (kBlocks - 1) + 1;
+  }
+  ReportFlops(state);
+}
+
+// What one would write without thinking about vectors: a history buffer and a double loop.
+void BM_PlainScalarLoop(benchmark::State &state) {
+  const Signal &s = TheSignal();
+  std::vector<float> window(kTaps - 1 + kFrames, 0.0f);
+  std::vector<float> out(kFrames);
+  int32_t block = 0;
+  for (auto _ : state) {
+    std::memcpy(window.data() + kTaps - 1, s.Input.data() + block * kFrames, kFrames * sizeof(float));
+    for (int32_t n = 0; n < kFrames; ++n) {
+      float acc = 0.0f;
+      for (int32_t k = 0; k < kTaps; ++k) acc += s.Taps[k] * window[n + kTaps - 1 - k];
+      out[n] = acc;
+    }
+    std::memmove(window.data(), window.data() + kFrames, (kTaps - 1) * sizeof(float));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    block = (block + 1) % kBlocks;
+  }
+  ReportFlops(state);
+}
+
+#if defined(BVDSP_HAVE_LIQUID)
+void BM_LiquidFirfilt(benchmark::State &state) {
+  const Signal &s = TheSignal();
+  std::vector<float> taps = s.Taps;
+  firfilt_rrrf filter = firfilt_rrrf_create(taps.data(), kTaps);
+  std::vector<float> in(s.Input), out(kFrames);
+  int32_t block = 0;
+  for (auto _ : state) {
+    firfilt_rrrf_execute_block(filter, in.data() + block * kFrames, kFrames, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    block = (block + 1) % kBlocks;
+  }
+  ReportFlops(state);
+  firfilt_rrrf_destroy(filter);
+}
+BENCHMARK(BM_LiquidFirfilt);
+#endif
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_FirSrFilter, avx2, FirKernelId::Avx2);
+BENCHMARK_CAPTURE(BM_FirSrFilter, sse2, FirKernelId::Sse2);
+BENCHMARK_CAPTURE(BM_FirSrFilter, reference, FirKernelId::Reference);
+BENCHMARK_CAPTURE(BM_BareKernel, avx2, FirKernelId::Avx2);
+BENCHMARK_CAPTURE(BM_BareKernel, sse2, FirKernelId::Sse2);
+BENCHMARK_CAPTURE(BM_BareKernel, reference, FirKernelId::Reference);
+BENCHMARK(BM_PlainScalarLoop);
+
+BENCHMARK_MAIN();

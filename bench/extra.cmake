@@ -1,0 +1,13 @@
+# Extra dependencies of the benchmarks. liquid-dsp (Debian's libliquid-dev) is the
+# comparison of bench_fir; without it the benchmark builds and runs our kernels alone.
+if(TARGET bench_fir)
+  find_path(BVDSP_LIQUID_INCLUDE_DIR liquid/liquid.h)
+  find_library(BVDSP_LIQUID_LIBRARY liquid)
+  if(BVDSP_LIQUID_INCLUDE_DIR AND BVDSP_LIQUID_LIBRARY)
+    target_include_directories(bench_fir PRIVATE ${BVDSP_LIQUID_INCLUDE_DIR})
+    target_link_libraries(bench_fir PRIVATE ${BVDSP_LIQUID_LIBRARY})
+    target_compile_definitions(bench_fir PRIVATE BVDSP_HAVE_LIQUID=1)
+  else()
+    message(STATUS "liquid-dsp not found: bench_fir runs without its comparison")
+  endif()
+endif()
