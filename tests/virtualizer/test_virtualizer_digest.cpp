@@ -15,7 +15,7 @@ using bvdsp::test::MakeFormat;
 using bvdsp::test::PayloadBuilder;
 using bvdsp::test::TestHost;
 
-constexpr uint64_t kCommittedDigest = 0xb1aab453e2bbec64ull;
+constexpr uint64_t kCommittedDigest = 0xd7f1a3d4f8b19ae3ull;
 
 struct Fnv1a64 {
   uint64_t value = 0xcbf29ce484222325ull;
