@@ -32,7 +32,8 @@ class ITraceFuncCallTarget : public virtual IAddReleaseRef {
   virtual DBG_TRACE *GetTrace() = 0;
 };
 
-// The record comes first, so the object and its record share one address.
+// The record is the first base; GetTrace returns it. (With a virtual base the object
+// begins with its table pointers, so the record lies a few bytes into it.)
 class CTraceFuncCallTarget : public DBG_TRACE, public virtual ITraceFuncCallTarget {
  public:
   CTraceFuncCallTarget();

@@ -15,6 +15,19 @@ namespace {
 
 constexpr size_t kBlockAlignment = 64;
 
+#if defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+// Under AddressSanitizer every block is exactly its size, so an access one byte past
+// the end of a spec, work buffer or history line is reported rather than hidden in
+// the slack of the over-allocation.
+void *AllocAlignedBytes(size_t bytes) {
+  void *block = nullptr;
+  if (posix_memalign(&block, kBlockAlignment, bytes) != 0) return nullptr;
+  std::memset(block, 0, bytes);
+  return block;
+}
+
+void FreeAligned(void *block) { std::free(block); }
+#else
 void *AllocAlignedBytes(size_t bytes) {
   void *raw = std::calloc(1, bytes + kBlockAlignment + sizeof(void *));
   if (raw == nullptr) return nullptr;
@@ -24,6 +37,9 @@ void *AllocAlignedBytes(size_t bytes) {
   *slot = raw;
   return reinterpret_cast<void *>(aligned);
 }
+
+void FreeAligned(void *block) { std::free(*(static_cast<void **>(block) - 1)); }
+#endif
 
 }  // namespace
 
@@ -41,7 +57,7 @@ float *AllocFloats(int32_t count) {
 
 void FreeBlock(void *block) {
   if (block == nullptr) return;
-  std::free(*(static_cast<void **>(block) - 1));
+  FreeAligned(block);
 }
 
 void ZeroFloats(float *data, int32_t count) {

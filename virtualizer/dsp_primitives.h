@@ -47,6 +47,7 @@ void FirSrInitFloat(const float *taps, int32_t tapCount, FirSrSpec *spec);
 // come from delaySource; the block's last tapCount-1 inputs go to delayDestination, so
 // after the caller swaps the two pointers the next call continues the signal. A null
 // delaySource reads as silence. Frames < 1, a null buffer or an empty spec: nothing.
+// work must come from a size query for at least the spec's tap count. Audio thread.
 BVDSP_REALTIME void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrSpec *spec,
                                      const float *delaySource, float *delayDestination, uint8_t *work);
 

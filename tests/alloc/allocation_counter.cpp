@@ -7,7 +7,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BVDSP_COUNT_BY_SANITIZER_HOOKS 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' hook interface (its header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
 #elif defined(__GLIBC__)
 #define BVDSP_COUNT_BY_INTERPOSING 1
 #endif

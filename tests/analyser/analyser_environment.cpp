@@ -1,16 +1,21 @@
-// The band tables are built by the library's static initialiser, which a test executable
-// linked against the static core may not pull in: build them here if they are missing
-// (a second build is a no-op), in the load order, decade tables first.
+// The band tables are built by the library's load-time initialiser. The environment
+// notes whether they were there before any test ran, then builds them if a test program
+// lacks the initialiser (a second build is a no-op), decade tables first.
 #include <gtest/gtest.h>
 
 #include "analyser/decade_band_tables.h"
 #include "analyser/octave_band_tables.h"
+#include "platform/static_init.h"
 
 namespace {
+
+bool gBuiltAtLoad = false;
 
 class BandTablesEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    gBuiltAtLoad = bvdsp::OctaveBandTables.Ready && bvdsp::R80BandTables.BandsA != nullptr &&
+                   bvdsp::R80BandTables.BandsB != nullptr;
     bvdsp::R80TablesStaticInit();
     bvdsp::BandTablesStaticInit();
   }
@@ -19,3 +24,9 @@ class BandTablesEnvironment : public ::testing::Environment {
 const auto *const kEnvironment = ::testing::AddGlobalTestEnvironment(new BandTablesEnvironment);
 
 }  // namespace
+
+// Referencing the initialiser's flag links it into this program, as into the library.
+TEST(LoadTimeInit, BuildsBothBandTableSetsBeforeAnyTestRuns) {
+  EXPECT_TRUE(bvdsp::LibraryStaticInitDone());
+  EXPECT_TRUE(gBuiltAtLoad);
+}

@@ -108,7 +108,7 @@ std::vector<const FirKernel *> SupportedKernels() {
 }
 
 // Restores the processor's own choice after a test forced a kernel.
-struct KernelChoice : ::testing::Test {
+struct FirKernelChoice : ::testing::Test {
   void TearDown() override { SelectBestFirKernel(); }
 };
 
@@ -171,7 +171,7 @@ TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
 
 // The whole filter, through every kernel and many ways of cutting the signal into
 // calls, against the stated arithmetic order over the uncut signal.
-TEST_F(KernelChoice, BlockSplitsGiveTheUncutResultOnEveryKernel) {
+TEST_F(FirKernelChoice, BlockSplitsGiveTheUncutResultOnEveryKernel) {
   struct Case {
     int32_t TapCount;
     std::vector<int32_t> Pattern;
@@ -352,7 +352,7 @@ TEST(FirFilter, SizesCoverTheLargestBlock) {
 // give these output bits. The digest was computed independently of this code, by a
 // float32 numpy script applying the same arithmetic order to the same generator's
 // signal (and agrees with the C reference kernel here).
-TEST_F(KernelChoice, FixedFilterDigestIsTheSameEverywhere) {
+TEST_F(FirKernelChoice, FixedFilterDigestIsTheSameEverywhere) {
   constexpr uint64_t kExpectedDigest = 0xac70d4a8226706e0ull;
   TestRandom random(0x2545F491u);
   const std::vector<float> taps = random.Signal(64, 0.125f);
