@@ -199,6 +199,23 @@ TEST(VirtualizerProcessDryWet, WetAmountZeroGivesExactlyTheDownmix) {
   }
 }
 
+TEST(VirtualizerProcessEqualiser, SwitchedOnBeforeItsDesignSilencesTheFront) {
+  VirtualizerPtr v = RenderingVirtualizer();
+  ASSERT_EQ(SetParameter(v.get(), 3, {1}), 1u);
+  Block block(128);
+  FillAll(block, 55);
+  Process(v.get(), block, kMask71, kMaskStereo);
+  for (int32_t i = 0; i < 128; ++i) {
+    ASSERT_EQ(block[0][i], 0.0f) << i;
+    ASSERT_EQ(block[1][i], 0.0f) << i;
+  }
+  // Once designed (0 dB: the identity), the render comes through again.
+  ASSERT_EQ(SetParameter(v.get(), 4, Bytes({F32(1000.0f), F32(1.0f), F32(0.0f)})), 12u);
+  FillAll(block, 56);
+  Process(v.get(), block, kMask71, kMaskStereo);
+  EXPECT_NE(block[0][100], 0.0f);
+}
+
 // A direct-form-I biquad in double precision, as the reference for the LFE path.
 std::vector<double> Biquad(const BiquadCoefficients &c, const float *x, int32_t n) {
   std::vector<double> y(static_cast<size_t>(n), 0.0);
