@@ -22,13 +22,13 @@ constexpr StoredCopySource kStoredCopySources[kFirSlotCount] = {
     {8, 0},  {9, 36},  {10, 36}, {11, 0}, {12, 0},  {13, 20}, {14, 20}, {15, 0},
 };
 
-// The taps of a disabled load: read-only zeros, so that a disabled load of any tap
-// count the engine uses needs no allocation. Longer loads take a zeroed block of their own.
-constexpr int32_t kStaticZeroTaps = 1024;
-alignas(64) const float kZeroTaps[kStaticZeroTaps] = {};
-
-// The widest FIR the shared work buffer is sized for.
+// The widest FIR the shared work buffer is sized for. A load with more taps would
+// overrun that buffer on the audio thread, so it leaves the slot empty instead.
 constexpr int32_t kWorkBufferTaps = 128;
+
+// The taps of a disabled load: read-only zeros for every tap count a slot can hold,
+// so a disabled load needs no allocation.
+alignas(64) const float kZeroTaps[kWorkBufferTaps] = {};
 
 void ReleaseFirSlot(SurroundVirtualizer *state, int32_t slot) {
   FirSlot &fir = state->FirSlots[slot];
@@ -135,28 +135,14 @@ void LoadFirSlot(SurroundVirtualizer *state, int32_t slot, uint8_t enable, const
   }
   ComponentHeader &header = state->Header;
 
-  // The zero taps of a disabled load are prepared before the handshake: a block held
-  // off must not wait on an allocation.
-  float *ownZeros = nullptr;
-  const float *loadTaps = taps;
-  if (tapCount > 0 && (enable == 0 || taps == nullptr)) {
-    if (tapCount <= kStaticZeroTaps) {
-      loadTaps = kZeroTaps;
-    } else {
-      ownZeros = AllocFloats(tapCount);
-      if (ownZeros != nullptr) {
-        ZeroFloats(ownZeros, tapCount);
-      }
-      loadTaps = ownZeros;
-    }
-  }
+  const float *loadTaps = (enable == 0 || taps == nullptr) ? kZeroTaps : taps;
 
   RaiseFlag(header.ComponentLockout);
   WaitWhileRaised(header.ComponentBusy);
 
   FirSlot &fir = state->FirSlots[slot];
   bool ready = fir.FirSpec != nullptr && state->FirTapCounts[slot] == uint32_t(tapCount);
-  if (tapCount < 1 || loadTaps == nullptr || state->FirWorkBuffer == nullptr) {
+  if (tapCount < 1 || tapCount > kWorkBufferTaps || state->FirWorkBuffer == nullptr) {
     ReleaseFirSlot(state, slot);
     state->FirTapCounts[slot] = 0;
     ready = false;
@@ -168,7 +154,6 @@ void LoadFirSlot(SurroundVirtualizer *state, int32_t slot, uint8_t enable, const
   }
 
   LowerFlag(header.ComponentLockout);
-  FreeBlock(ownZeros);
 }
 
 void VirtualizerClear(SurroundVirtualizer *state) {
