@@ -539,3 +539,40 @@ TEST(PipelineLongBlocks, RunInPiecesOfAtMost512Frames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two analyser feeds: the input average before the callback, the watched output
+// channel after it, each only while switched on and not busy.
+TEST(PipelineAnalyserFeeds, FeedTheInputAverageAndTheWatchedChannel) {
+  TestHost host;
+  host.Create(0, 0);
+  host.SetF32(0, -11, 1.0f);
+  host.SetF32(0, -12, 2.0f);
+  ComponentHeader *state = host.Instance()->ComponentSlots[0];
+  state->Analysers[0].AnalyserEnabled = 1;
+  state->Analysers[1].AnalyserEnabled = 1;
+  state->OutputAnalyserChannel = 1;
+  const float left[4] = {0.5f, -0.25f, 1.0f, 0.0f}, right[4] = {0.25f, 0.25f, -0.5f, 0.125f};
+  host.Buffers().Fill(0, [&](int32_t i) { return i < 4 ? left[i] : 0.0f; });
+  host.Buffers().Fill(1, [&](int32_t i) { return i < 4 ? right[i] : 0.0f; });
+  const StreamFormat stereo = MakeFormat(2, 0x3, 4);
+  host.Process(stereo, stereo);
+  float seen[8];
+  ASSERT_EQ(SampleRingReadLatest(&state->Analysers[0].Ring, seen, 4), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[2 * i], (0.0f + left[i] + right[i]) / 2.0f) << "input frame " << i;
+  ASSERT_EQ(SampleRingReadLatest(&state->Analysers[1].Ring, seen, 4), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[2 * i], 2.0f * right[i]) << "output frame " << i;
+
+  // Busy or switched off: no feed.
+  const uint32_t written0 = state->Analysers[0].Ring.WriteIndex->load();
+  const uint32_t written1 = state->Analysers[1].Ring.WriteIndex->load();
+  state->AnalyserBusy[0] = 1;
+  state->Analysers[1].AnalyserEnabled = 0;
+  host.Process(stereo, stereo);
+  EXPECT_EQ(state->Analysers[0].Ring.WriteIndex->load(), written0);
+  EXPECT_EQ(state->Analysers[1].Ring.WriteIndex->load(), written1);
+  state->AnalyserBusy[0] = 0;
+}
+
+}  // namespace
