@@ -125,6 +125,7 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
 }
 
 int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser) {
+  if (analyser->ComplexBuffer == nullptr) return 0;
   const int32_t half = analyser->FftSize / 2;
   const int32_t copied = SampleRingReadLatest(&analyser->Ring, analyser->ComplexBuffer, half);
   // When the ring holds fewer samples than half the FFT size, the points it did not
@@ -134,6 +135,7 @@ int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser) {
 }
 
 void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
+  if (analyser->ComplexBuffer == nullptr) return;
   const int32_t N = analyser->FftSize;
   const int32_t half = N / 2;
   float *x = analyser->ComplexBuffer;
@@ -150,6 +152,7 @@ void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
 }
 
 int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {
+  if (analyser->ComplexBuffer == nullptr) return 0;
   SpectrumAnalyserWindowedFft(analyser);
   const int32_t N = analyser->FftSize;
   const int32_t half = N / 2;

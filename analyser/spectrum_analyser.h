@@ -49,7 +49,8 @@ BVDSP_REALTIME void FeedSpectrumAnalyser(SpectrumAnalyser *analyser, int32_t cha
 // when the buffers cannot be allocated. The same N again changes nothing.
 bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N);
 
-// The steps of one analysis; the caller holds the mutex and the analyser is configured.
+// The steps of one analysis; the caller holds the mutex. On an unconfigured analyser
+// they do nothing and return 0.
 // The newest FftSize/2 samples into the real parts of the first FftSize/2 points; real
 // parts the ring cannot fill (half the FFT size not below its capacity) become 0.
 // Returns the number of samples copied.

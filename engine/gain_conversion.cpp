@@ -7,7 +7,10 @@ namespace bvdsp {
 float DbToLinear(float db) { return std::pow(10.0f, db / 20.0f); }
 
 float LinearToDb(float x) {
-  const float product = std::log10(x) * 20.0f;
+  // The logarithm is taken in double and rounded once: the C libraries' single-precision
+  // log10 differ by an ulp between Linux and Windows, which would make the virtualizer's
+  // level-dependent FIR designs differ between the two builds.
+  const float product = float(std::log10(double(x))) * 20.0f;
   const double level = double(product);
   // A NaN product fails the comparison and gives the floor as well.
   return float(level > -130.0 ? level : -130.0);

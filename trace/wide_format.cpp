@@ -38,13 +38,13 @@ int ReadNumber(const char16_t *&p) {
 enum class Length { None, Hh, H, L, Ll, Z, J, T };
 
 // The narrow conversion text for snprintf: "%" flags [width] [.precision] modifier conversion.
-void BuildSpec(char *spec, const char *flags, int width, int precision, const char *modifier, char conversion) {
-  std::snprintf(spec, 48, "%%%s", flags);
+void BuildNarrowConversion(char *narrowFormat, const char *flags, int width, int precision, const char *modifier, char conversion) {
+  std::snprintf(narrowFormat, 48, "%%%s", flags);
   size_t n = 0;
-  while (spec[n]) ++n;
-  if (width > 0) n += std::snprintf(spec + n, 48 - n, "%d", width);
-  if (precision >= 0) n += std::snprintf(spec + n, 48 - n, ".%d", precision);
-  std::snprintf(spec + n, 48 - n, "%s%c", modifier, conversion);
+  while (narrowFormat[n]) ++n;
+  if (width > 0) n += std::snprintf(narrowFormat + n, 48 - n, "%d", width);
+  if (precision >= 0) n += std::snprintf(narrowFormat + n, 48 - n, ".%d", precision);
+  std::snprintf(narrowFormat + n, 48 - n, "%s%c", modifier, conversion);
 }
 
 void PutNarrow(WideWriter &writer, const char *text) {
@@ -133,7 +133,7 @@ uint32_t FormatWideV(char16_t *out, uint32_t capacity, const char16_t *format, v
     }
     ++p;
     char narrow[kMaxFieldWidth * 3 + 64];
-    char spec[48];
+    char narrowFormat[48];
     switch (conversion) {
       case u'%':
         writer.Put(u'%');
@@ -151,8 +151,8 @@ uint32_t FormatWideV(char16_t *out, uint32_t capacity, const char16_t *format, v
           case Length::J: value = va_arg(args, long long); break;
           case Length::None: value = va_arg(args, int); break;
         }
-        BuildSpec(spec, flags, width, precision, "ll", 'd');
-        std::snprintf(narrow, sizeof(narrow), spec, value);
+        BuildNarrowConversion(narrowFormat, flags, width, precision, "ll", 'd');
+        std::snprintf(narrow, sizeof(narrow), narrowFormat, value);
         PutNarrow(writer, narrow);
         break;
       }
@@ -171,8 +171,8 @@ uint32_t FormatWideV(char16_t *out, uint32_t capacity, const char16_t *format, v
           case Length::J: value = va_arg(args, unsigned long long); break;
           case Length::None: value = va_arg(args, unsigned int); break;
         }
-        BuildSpec(spec, flags, width, precision, "ll", static_cast<char>(conversion));
-        std::snprintf(narrow, sizeof(narrow), spec, value);
+        BuildNarrowConversion(narrowFormat, flags, width, precision, "ll", static_cast<char>(conversion));
+        std::snprintf(narrow, sizeof(narrow), narrowFormat, value);
         PutNarrow(writer, narrow);
         break;
       }
@@ -183,8 +183,8 @@ uint32_t FormatWideV(char16_t *out, uint32_t capacity, const char16_t *format, v
       case u'g':
       case u'G': {
         const double value = va_arg(args, double);
-        BuildSpec(spec, flags, width, precision, "", static_cast<char>(conversion));
-        std::snprintf(narrow, sizeof(narrow), spec, value);
+        BuildNarrowConversion(narrowFormat, flags, width, precision, "", static_cast<char>(conversion));
+        std::snprintf(narrow, sizeof(narrow), narrowFormat, value);
         PutNarrow(writer, narrow);
         break;
       }

@@ -63,9 +63,9 @@ struct SurroundVirtualizer {
   GroupSettings BackGroup;
   GroupSettings SideGroup;
   float VirtualizerSampleRate;  // relaxed atomic; stored by every block
-  int32_t TestChannel;
+  int32_t TestChannel;  // relaxed atomic: read before the handshake is checked
   TriangleOscillator TestOscillator;
-  float TestGain;
+  float TestGain;  // relaxed atomic, like TestChannel and the oscillator's shape fields
   CrossDelayLine FrontCrossDelayA;
   CrossDelayLine FrontCrossDelayB;
   CrossDelayLine BackCrossDelayB;
@@ -84,17 +84,32 @@ inline SurroundVirtualizer *AsVirtualizer(ComponentHeader *header) {
   return reinterpret_cast<SurroundVirtualizer *>(header);
 }
 
+// Control thread, before the component is in its slot: header switches and handlers,
+// defaults, the stored-response copies, the work buffer and the design of every group.
 void VirtualizerInit(ComponentHeader *state);
+// Control thread, while the frame holds the audio thread off: releases every FIR block.
 void VirtualizerDispose(ComponentHeader *state);
 void FreeFirSlots(SurroundVirtualizer *state);
-// Control thread: (re)builds one slot's filter under the reconfiguring handshake.
+// Control thread: (re)builds one slot's filter under the reconfiguring handshake (raise
+// ComponentLockout, wait while ComponentBusy is raised, rebuild, lower). An unchanged tap
+// count keeps the slot's history; enable 0 loads zero taps. A tap count outside 1..128
+// (the width the shared work buffer serves) or a failed allocation leaves the slot empty.
 void LoadFirSlot(SurroundVirtualizer *state, int32_t slot, uint8_t enable, const float *taps, int32_t tapCount);
+// Control thread: clears the cross-path and biquad histories (called by nothing).
 void VirtualizerClear(SurroundVirtualizer *state);
 
+// Audio thread, once per block in place. Raises ComponentBusy for the whole block and
+// renders nothing while ComponentLockout is raised. Blocks longer than 512 frames are
+// rendered in consecutive pieces of at most 512 frames.
 BVDSP_REALTIME void VirtualizerProcess(ComponentHeader *state, const AudioBlock *block, const StreamFormat *input,
                                        const StreamFormat *output, int32_t effectsOff);
+// Control thread, one call at a time: parameters 0-16; returns the payload bytes consumed.
+// Sets of fields are written under the reconfiguring handshake; group redesigns follow
+// after it is lowered.
 uint32_t VirtualizerSetParameter(ComponentHeader *state, int32_t parameterId, uint32_t reserved,
                                  const uint8_t *payload, uint32_t size, int32_t sampleRate);
+// Control thread: data ids 0-3 (analyser switch, watched channel, analysis, sample rate);
+// returns the bytes written to output.
 uint32_t VirtualizerReadWriteData(ComponentHeader *state, int32_t dataId, const uint8_t *input, uint32_t inputSize,
                                   uint8_t *output);
 

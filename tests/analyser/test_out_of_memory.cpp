@@ -56,6 +56,10 @@ TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndKeepsTheAnalyser) {
   }
   EXPECT_EQ(RequestBytes(&analyser, 1024), 9u);
   EXPECT_EQ(analyser.FftSize, 1024);
+  // The same size again allocates nothing, so a failing allocation cannot touch it.
+  FailNothrowAllocation(1);
+  EXPECT_EQ(RequestBytes(&analyser, 1024), 9u);
+  FailNothrowAllocation(0);
   SpectrumAnalyserDispose(&analyser);
 }
 

@@ -1,0 +1,259 @@
+// The surround virtualizer's block process (audio thread): test tone, reconfiguring
+// handshake, then either the FIR crossfeed render of 5.1 (back) or 7.1 into front left
+// and right, or only the fold into the output layout.
+//
+// Arithmetic orders are fixed: the dry downmix and the dry/wet mix run in single
+// precision with every product rounded before its sum; the group, centre and LFE gains
+// are applied in double precision with one rounding to single per output sample.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/atomic_fields.h"
+#include "engine/speaker_layout.h"
+#include "virtualizer/surround_virtualizer.h"
+
+namespace bvdsp {
+
+namespace {
+
+constexpr float kDownmixLevel = 0.7083f;
+constexpr float kLfeLevel = 0.5f;
+
+// The settings of one render, read once per block.
+struct RenderSettings {
+  uint32_t mask;  // the working input mask: 0x3F or 0x63F
+  float wet;      // w
+  float dry;      // 1 - w, in single precision
+  bool lfeOn;
+  bool eqOn;
+};
+
+// Runs FIR slot k in place on count samples of x; a slot without a filter leaves x as it is.
+// The history this call wrote becomes the source of the slot's next call.
+BVDSP_REALTIME void RunFirSlot(SurroundVirtualizer *state, int32_t slot, float *x, int32_t count) {
+  FirSlot &fir = state->FirSlots[slot];
+  if (fir.FirSpec == nullptr) {
+    return;
+  }
+  FirSrFilterFloat(x, x, count, fir.FirSpec, fir.DelaySource, fir.DelayDestination, fir.WorkBuffer);
+  std::swap(fir.DelaySource, fir.DelayDestination);
+}
+
+// A speaker pair into front left and right: its direct filters on the speakers, its cross
+// filters and delays on copies, then fl += g·(left + B), fr += g·(right + A), the pair
+// sum in single precision, the product and the addition in double.
+struct PairRoute {
+  int32_t left, right;              // speaker slots
+  int32_t directLeft, directRight;  // FIR slots on the speakers
+  int32_t crossA, crossB;           // FIR slots on the copies
+};
+
+BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const PairRoute &route, CrossDelayLine *delayA,
+                               CrossDelayLine *delayB, double gain, float *const ch[8], int32_t offset,
+                               int32_t count, bool replace) {
+  float *left = ch[route.left] + offset;
+  float *right = ch[route.right] + offset;
+  float *a = state->PairScratchA;
+  float *b = state->PairScratchB;
+  std::memcpy(a, left, sizeof(float) * size_t(count));
+  std::memcpy(b, right, sizeof(float) * size_t(count));
+  RunFirSlot(state, route.directLeft, left, count);
+  RunFirSlot(state, route.directRight, right, count);
+  RunFirSlot(state, route.crossA, a, count);
+  RunFirSlot(state, route.crossB, b, count);
+  DelayLineProcess(delayA, a, a, count);
+  DelayLineProcess(delayB, b, b, count);
+
+  float *fl = ch[SlotFrontLeft] + offset;
+  float *fr = ch[SlotFrontRight] + offset;
+  if (replace) {
+    for (int32_t i = 0; i < count; ++i) {
+      const float sumL = left[i] + b[i];
+      const float sumR = right[i] + a[i];
+      fl[i] = float(gain * double(sumL));
+      fr[i] = float(gain * double(sumR));
+    }
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      const float sumL = left[i] + b[i];
+      const float sumR = right[i] + a[i];
+      fl[i] = float(double(fl[i]) + gain * double(sumL));
+      fr[i] = float(double(fr[i]) + gain * double(sumR));
+    }
+  }
+}
+
+// fl += g·x and fr += g·x in double precision with one rounding.
+BVDSP_REALTIME void AddToFront(float *fl, float *fr, const float *x, double gain, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const double scaled = gain * double(x[i]);
+    fl[i] = float(double(fl[i]) + scaled);
+    fr[i] = float(double(fr[i]) + scaled);
+  }
+}
+
+// One piece of at most kScratchFrames frames of the render, starting at offset.
+BVDSP_REALTIME void RenderPiece(SurroundVirtualizer *state, const RenderSettings &settings, float *const ch[8],
+                                int32_t offset, int32_t count) {
+  float *fl = ch[SlotFrontLeft] + offset;
+  float *fr = ch[SlotFrontRight] + offset;
+  const float *fc = ch[SlotFrontCentre] + offset;
+  float *lfe = ch[SlotLowFrequency] + offset;
+  const float *bl = ch[SlotBackLeft] + offset;
+  const float *br = ch[SlotBackRight] + offset;
+  const float *sl = ch[SlotSideLeft] + offset;
+  const float *sr = ch[SlotSideRight] + offset;
+  float *dl = state->DryDownmixL;
+  float *dr = state->DryDownmixR;
+  const bool withSides = (settings.mask & (kMaskSL | kMaskSR)) == (kMaskSL | kMaskSR);
+
+  // The fixed downmix, taken before any buffer changes; it carries the LFE even while
+  // the LFE path is off.
+  if (settings.wet != 1.0f) {
+    for (int32_t i = 0; i < count; ++i) {
+      float l = fl[i];
+      float r = fr[i];
+      l = l + kDownmixLevel * fc[i];
+      r = r + kDownmixLevel * fc[i];
+      l = l + kDownmixLevel * lfe[i];
+      r = r + kDownmixLevel * lfe[i];
+      l = l + kDownmixLevel * bl[i];
+      r = r + kDownmixLevel * br[i];
+      if (settings.mask == kMask71) {
+        l = l + kDownmixLevel * sl[i];
+        r = r + kDownmixLevel * sr[i];
+      }
+      dl[i] = l;
+      dr[i] = r;
+    }
+  }
+
+  RenderPair(state, {SlotFrontLeft, SlotFrontRight, 0, 3, 1, 2}, &state->FrontCrossDelayA, &state->FrontCrossDelayB,
+             state->FrontGroup.Gain, ch, offset, count, true);
+  RenderPair(state, {SlotBackLeft, SlotBackRight, 8, 11, 9, 10}, &state->BackCrossDelayA, &state->BackCrossDelayB,
+             state->BackGroup.Gain, ch, offset, count, false);
+  if (withSides) {
+    RenderPair(state, {SlotSideLeft, SlotSideRight, 12, 15, 13, 14}, &state->SideCrossDelayA,
+               &state->SideCrossDelayB, state->SideGroup.Gain, ch, offset, count, false);
+  }
+
+  float *centre = ch[SlotFrontCentre] + offset;
+  RunFirSlot(state, 4, centre, count);
+  AddToFront(fl, fr, centre, state->CentreGroup.Gain, count);
+
+  if (settings.lfeOn) {
+    BiquadSectionProcess(&state->LfeLowPassSection, lfe, lfe, count);
+    for (int32_t i = 0; i < count; ++i) {
+      lfe[i] = kLfeLevel * lfe[i];
+    }
+    AddToFront(fl, fr, lfe, state->LfeGain, count);
+  }
+
+  if (settings.eqOn) {
+    BiquadSectionProcess(&state->OutputEqSectionL, fl, fl, count);
+    BiquadSectionProcess(&state->OutputEqSectionR, fr, fr, count);
+  }
+
+  if (settings.wet != 1.0f) {
+    for (int32_t i = 0; i < count; ++i) {
+      fl[i] = settings.dry * dl[i] + settings.wet * fl[i];
+      fr[i] = settings.dry * dr[i] + settings.wet * fr[i];
+    }
+  }
+}
+
+// Replaces the block with the test tone in one speaker slot. The tone settings cross
+// from the control thread as relaxed words (this runs before the handshake is checked);
+// the phase belongs to the audio thread alone.
+BVDSP_REALTIME void RenderTestTone(SurroundVirtualizer *state, float *const ch[8], int32_t channel, int32_t frames) {
+  if (frames > 0) {
+    for (int32_t c = 0; c < 8; ++c) {
+      std::memset(ch[c], 0, sizeof(float) * size_t(frames));
+    }
+  }
+  TriangleOscillator &shared = state->TestOscillator;
+  TriangleOscillator tone;
+  tone.Phase = shared.Phase;
+  tone.Increment = LoadRelaxed(shared.Increment);
+  tone.Skew = LoadRelaxed(shared.Skew);
+  tone.UpSlope = LoadRelaxed(shared.UpSlope);
+  tone.DownSlope = LoadRelaxed(shared.DownSlope);
+  float *target = ch[channel];
+  TriangleOscillatorRender(&tone, target, 0, frames);
+  shared.Phase = tone.Phase;
+  const float gain = LoadRelaxed(state->TestGain);
+  for (int32_t i = 0; i < frames; ++i) {
+    target[i] = target[i] * gain;
+  }
+}
+
+}  // namespace
+
+void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const StreamFormat *input,
+                        const StreamFormat *output, int32_t effectsOff) {
+  SurroundVirtualizer *state = AsVirtualizer(header);
+  StoreRelaxed(state->VirtualizerSampleRate, float(header->SampleRate));
+  RaiseFlag(header->ComponentBusy);
+
+  float *const *ch = block->Channels;
+  const int32_t frames = output->Frames;
+  const uint32_t outputMask = output->ChannelMask;
+  uint32_t mask = input->ChannelMask;
+
+  const int32_t testChannel = LoadRelaxed(state->TestChannel);
+  if (testChannel >= 0 && testChannel < 8) {
+    RenderTestTone(state, ch, testChannel, frames);
+    mask = kMask71;
+  }
+
+  if (IsRaised(header->ComponentLockout)) {
+    LowerFlag(header->ComponentBusy);
+    return;
+  }
+
+  if (outputMask == 0) {
+    float *fl = ch[SlotFrontLeft];
+    const float *fr = ch[SlotFrontRight];
+    for (int32_t i = 0; i < frames; ++i) {
+      fl[i] = fl[i] + fr[i];
+    }
+    LowerFlag(header->ComponentBusy);
+    return;
+  }
+
+  if (effectsOff != 0 || LoadRelaxed(state->VirtualizerEnabled) == 0 || outputMask != kMaskStereo ||
+      (mask != kMask51Back && mask != kMask71)) {
+    if (frames > 0) {
+      FoldInputOnlySpeakers(ch, frames, mask, outputMask);
+    }
+    LowerFlag(header->ComponentBusy);
+    return;
+  }
+
+  RenderSettings settings;
+  settings.mask = mask;
+  settings.wet = LoadRelaxed(header->ComponentPostGain);
+  settings.dry = 1.0f - settings.wet;
+  settings.lfeOn = state->LfeEnable != 0;
+  settings.eqOn = LoadRelaxed(state->OutputEqEnable) != 0;
+
+  // The scratch and downmix buffers hold kScratchFrames samples: a longer block is
+  // rendered in consecutive pieces, which gives the same samples as one long pass
+  // because every stage carries its state from piece to piece.
+  for (int32_t offset = 0; offset < frames; offset += kScratchFrames) {
+    RenderPiece(state, settings, ch, offset, std::min(kScratchFrames, frames - offset));
+  }
+
+  // What the render did not take: back, side (7.1 only), centre and LFE are rendered.
+  mask &= ~(kMaskBL | kMaskBR | kMaskFC | kMaskLFE);
+  if ((mask & (kMaskSL | kMaskSR)) == (kMaskSL | kMaskSR)) {
+    mask &= ~(kMaskSL | kMaskSR);
+  }
+  if (frames > 0) {
+    FoldInputOnlySpeakers(ch, frames, mask, outputMask);
+  }
+  LowerFlag(header->ComponentBusy);
+}
+
+}  // namespace bvdsp
