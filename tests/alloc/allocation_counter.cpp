@@ -1,5 +1,6 @@
 #include "alloc/allocation_counter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
