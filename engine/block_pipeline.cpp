@@ -72,13 +72,14 @@ BVDSP_REALTIME void FeedIfOn(ComponentHeader *component, int32_t index, int32_t 
   FeedSpectrumAnalyser(analyser, channel, buffers, count, frames);
 }
 
-BVDSP_REALTIME bool RunsNow(const DspInstance *instance, const ComponentHeader *component, bool effectsOn) {
-  (void)instance;
+// With effects off only the components marked to run with effects off take their turn.
+BVDSP_REALTIME bool RunsNow(const ComponentHeader *component, bool effectsOn) {
   return effectsOn || LoadRelaxed(component->ActiveWhenEffectsOff) != 0;
 }
 
-// Whether the turn of this component fills the output speakers the input lacks.
-bool FillsMissingSpeakers(const ComponentHeader *component) {
+// Whether the turn of this component fills the output speakers the input lacks (so the
+// effects-off chain of the same block must not fill them a second time).
+BVDSP_REALTIME bool FillsMissingSpeakers(const ComponentHeader *component) {
   return component->ComponentType == BVDSP_COMPONENT_CHANNEL_MAPPER && LoadRelaxed(component->Active) != 0;
 }
 
@@ -198,14 +199,14 @@ void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFo
     }
     ComponentHeader *solo = IsRaised(instance->SoloChangeBusy) ? nullptr : LoadRelaxed(instance->SoloComponent);
     if (solo) {
-      if (RunsNow(instance, solo, effectsOn) && (block->Mode == 0 || LoadRelaxed(solo->RunInAnyMode))) {
+      if (RunsNow(solo, effectsOn) && (block->Mode == 0 || LoadRelaxed(solo->RunInAnyMode))) {
         filledByMapper = FillsMissingSpeakers(solo);
         RunComponent(instance, solo, block, input, output);
       }
     } else {
       for (int32_t id = 0; id <= maxId; ++id) {
         ComponentHeader *component = instance->ComponentSlots[id];
-        if (!component || !RunsNow(instance, component, effectsOn)) continue;
+        if (!component || !RunsNow(component, effectsOn)) continue;
         filledByMapper = filledByMapper || FillsMissingSpeakers(component);
         RunComponent(instance, component, block, input, output);
       }

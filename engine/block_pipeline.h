@@ -25,7 +25,7 @@ BVDSP_REALTIME void RunComponent(DspInstance *instance, ComponentHeader *compone
 // The input speakers that the output lacks and that the speaker fill draws on for the
 // output speakers the input lacks. The effects-off chain does not fold these again, so
 // no input speaker reaches an output speaker through both the fill and the fold.
-uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask);
+BVDSP_REALTIME uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask);
 
 // The effects-off layout steps: the fill (unless a channel mapper already filled this
 // block) and the fold of the input speakers the fill did not draw on.
