@@ -8,3 +8,17 @@ add_dependencies(bvdsp-demo-host bvdsp)
 if(WIN32)
   target_link_options(bvdsp-demo-host PRIVATE -static -static-libgcc -static-libstdc++)
 endif()
+
+# bvdsp-render: a host program that renders WAV files through the shared library.
+# It needs libsndfile, which the Windows cross build does not have.
+if(NOT WIN32)
+  find_library(BVDSP_SNDFILE_LIBRARY sndfile)
+  find_path(BVDSP_SNDFILE_INCLUDE sndfile.h)
+  if(BVDSP_SNDFILE_LIBRARY AND BVDSP_SNDFILE_INCLUDE)
+    file(GLOB BVDSP_RENDER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/render/*.cpp)
+    add_executable(bvdsp-render ${BVDSP_RENDER_SOURCES})
+    target_include_directories(bvdsp-render PRIVATE ${PROJECT_SOURCE_DIR}/include ${BVDSP_SNDFILE_INCLUDE})
+    target_link_libraries(bvdsp-render PRIVATE ${BVDSP_SNDFILE_LIBRARY} ${CMAKE_DL_LIBS})
+    add_dependencies(bvdsp-render bvdsp)
+  endif()
+endif()
