@@ -372,8 +372,10 @@ Reduced ReduceLarge(double x) {
 // x - k * pi/2 with k = round(x * 2/pi), for finite x with |x| > pi/4.
 // |x| < 2^20 (Cody-Waite): |k| < 2^20, so every k * piece is exact; x - k * piece[0] is
 // exact (Sterbenz), and the remaining exact terms are summed with error-free TwoSums.
-// The result carries 165 bits of pi/2, enough for the closest approaches of doubles in
-// this range to multiples of pi/2 (their remainders are above 2^-60).
+// The running sum has cancelled to below k 2^-32 after the first piece, so the rounding
+// of the accumulated TwoSum errors and the 165 bits of pi/2 leave an absolute error
+// below about k 2^-137 (2^-117 at most); the double in this range closest to a multiple
+// of pi/2 (the one nearest 29 pi/2) is 2^-60.5 from it, still about 2^-73 relative.
 Reduced ReducePiOver2(double x) {
   const double ax = Abs(x);
   Reduced red;

@@ -218,7 +218,8 @@ def expected():
         s, c = sin_cos(x)
         row("cos", [x], c)
         row("sin", [x], s)
-    for x in [float(3 * PI / 2), float(2 * PI), float(100 * PI), 1e6, 1e22, 1.0e300, 2.0 ** 1023 * 1.5,
+    # the double nearest 29 pi/2 is the closest of all doubles below 2^20 to a multiple of pi/2
+    for x in [float(3 * PI / 2), float(2 * PI), float(29 * PI / 2), float(100 * PI), 1e6, 1e22, 1.0e300, 2.0 ** 1023 * 1.5,
               6381956970095103.0 * 2.0 ** 797]:
         s, c = sin_cos(x)
         row("cos", [x], c)

@@ -176,6 +176,8 @@ const ExactCase kExactCases[] = {
     {"sin", 0x1.8bd7366f31c64p+2, 0x0p+0, 0xBFB917A6BC29B425},  // -0.0980171403295605
     {"cos", 0x1.921fb54442d18p+2, 0x0p+0, 0x3FF0000000000000},  // 1.0
     {"sin", 0x1.921fb54442d18p+2, 0x0p+0, 0xBCB1A62633145C07},  // -2.4492935982947064e-16
+    {"cos", 0x1.6c6cbc45dc8dep+5, 0x0p+0, 0xBC26D61B58C99C43},  // -6.189806365883577e-19
+    {"sin", 0x1.6c6cbc45dc8dep+5, 0x0p+0, 0x3FF0000000000000},  // 1.0
     {"cos", 0x1.3a28c59d5433bp+8, 0x0p+0, 0x3FF0000000000000},  // 1.0
     {"sin", 0x1.3a28c59d5433bp+8, 0x0p+0, 0x3CE1B19140C0C0D5},  // 1.964386723728472e-15
     {"cos", 0x1.e848000000000p+19, 0x0p+0, 0x3FEDF9DF9906D32C},  // 0.9367521275331447
@@ -426,6 +428,23 @@ TEST(PortableMath, AgreesWithGlibcWithinOneUlp) {
     }
     std::printf("  %-6s a in [%g, %g]: max %llu ulp from glibc, %.4f%% bit-identical\n", r.fn,
                 r.lo_a, r.hi_a, (unsigned long long)worst, 100.0 * equal / count);
+  }
+}
+
+// Arguments within a few ulps of k * pi/2 for k up to 2^22 (both reductions): the tiny
+// results must keep their relative accuracy, which a reduction with too few bits of
+// pi/2 loses first.
+TEST(PortableMath, NearMultiplesOfHalfPiAgreeWithGlibc) {
+  const uint64_t seed = 314159;
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<int> k_dist(1, 1 << 22);
+  std::uniform_int_distribution<int> nudge_dist(-8, 8);
+  for (int i = 0; i < 100000; ++i) {
+    const double base = k_dist(random) * 0x1.921fb54442d18p+0;
+    const double x = std::bit_cast<double>(std::bit_cast<uint64_t>(base) + nudge_dist(random));
+    const double sin_x = Sin(x), cos_x = Cos(x);
+    ASSERT_LE(UlpDistance(sin_x, std::sin(x)), 1u) << std::hexfloat << x << " seed " << seed;
+    ASSERT_LE(UlpDistance(cos_x, std::cos(x)), 1u) << std::hexfloat << x << " seed " << seed;
   }
 }
 #endif
