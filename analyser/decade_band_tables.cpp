@@ -1,4 +1,5 @@
 #include "analyser/decade_band_tables.h"
+#include "engine/portable_math.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -61,10 +62,10 @@ R80BandRecord *R80BandRecordInit(R80BandRecord *record, int32_t index, double ce
 R80BandRecord **BuildR80Array() {
   auto **array = new (std::nothrow) R80BandRecord *[kR80BandCount]();
   if (array == nullptr) return nullptr;
-  const double step = std::pow(10.0, 0.0125);
+  const double step = Pow(10.0, 0.0125);
   double c = 1.0;
   while (c < 9.7) c = c * step;
-  const double w = std::pow(2.0, 1.0 / 48.0);
+  const double w = Pow(2.0, 1.0 / 48.0);
   for (int32_t i = 0; i < kR80BandCount; ++i) {
     auto *record = new (std::nothrow) R80BandRecord;
     if (record == nullptr) {

@@ -1,4 +1,5 @@
 #include "analyser/octave_band_tables.h"
+#include "engine/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,8 @@ inline float BinPosition(float hz, float scale, int32_t binCount) {
 
 bool FillBandTable(FloatArray *edges, FloatArray *centres, int32_t n, double f0) {
   if (n < 1) return true;
-  const double r = std::pow(2.0, 1.0 / n);
-  double e = std::pow(2.0, 0.5 / n) * f0;
+  const double r = Pow(2.0, 1.0 / n);
+  double e = Pow(2.0, 0.5 / n) * f0;
   double c = f0;
   bool first = true;
   while (e <= kBandTableTopHz) {
@@ -67,7 +68,7 @@ bool FillBandTable(FloatArray *edges, FloatArray *centres, int32_t n, double f0)
 }
 
 bool BuildBandTables() {
-  OctaveBandTables.ClampLimit = std::pow(10.0f, 6.0f);
+  OctaveBandTables.ClampLimit = PowF(10.0f, 6.0f);
   const int32_t bandsPerOctave[] = {1, 3, 6, 12, 24, 48, 24};
   for (int i = 0; i < 7; ++i) {
     const double start = i == 6 ? kShiftedBandTableStartHz : kBandTableStartHz;

@@ -1,4 +1,5 @@
 #include "analyser/spectrum_analyser.h"
+#include "engine/portable_math.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,8 +46,8 @@ void Butterflies(float *x, int32_t N) {
   for (int32_t L = 2; L <= N; L <<= 1) {
     const int32_t H = L / 2;
     const float theta = float(kTwoPi / L);
-    const float s = std::sin(theta * 0.5f);
-    const float beta = std::sin(theta);
+    const float s = SinF(theta * 0.5f);
+    const float beta = SinF(theta);
     const float alpha = s * -2.0f * s;
     float wr = 1.0f;
     float wi = 0.0f;
@@ -108,7 +109,7 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
     float *window = new (std::nothrow) float[half];
     if (buffer != nullptr && window != nullptr) {
       // A periodic Hamming window of N/2 points: the divisor is N/2, not N/2 - 1.
-      for (size_t i = 0; i < half; ++i) window[i] = float(0.54 - 0.46 * std::cos(kTwoPi * double(i) / double(half)));
+      for (size_t i = 0; i < half; ++i) window[i] = float(0.54 - 0.46 * Cos(kTwoPi * double(i) / double(half)));
       delete[] analyser->ComplexBuffer;
       delete[] analyser->Window;
       analyser->ComplexBuffer = buffer;

@@ -3,6 +3,7 @@
 // The order matters to the last bit of the stored values: w0 is the product then the
 // quotient, a0 is inverted once and every coefficient is a product with the inverse.
 #include "engine/biquad_design.h"
+#include "engine/portable_math.h"
 
 #include <cmath>
 
@@ -22,13 +23,13 @@ struct Angle {
 };
 Angle CornerAngle(double fc, double fs) {
   const double w0 = (fc * kTwoPi) / fs;
-  return {std::cos(w0), std::sin(w0)};
+  return {Cos(w0), Sin(w0)};
 }
 
 double Alpha(double s, double q) { return s / (q + q); }
 
 // 10^(gainDb/40): the amplitude of the cookbook's gain types.
-double Amplitude(double gainDb) { return std::pow(10.0, gainDb / 40.0); }
+double Amplitude(double gainDb) { return Pow(10.0, gainDb / 40.0); }
 
 // A raw shelf coefficient: rounded to single, widened, scaled by 1/a0, rounded again.
 float ShelfCoefficient(double raw, double inv) { return float(double(float(raw)) * inv); }

@@ -614,5 +614,6 @@ double Hypot(double x, double y) {
 
 float PowF(float x, float y) { return float(Pow(double(x), double(y))); }
 float Log10F(float x) { return float(Log10(double(x))); }
+float SinF(float x) { return float(Sin(double(x))); }
 
 }  // namespace bvdsp

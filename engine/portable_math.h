@@ -30,5 +30,7 @@ double Hypot(double x, double y);
 // case where the exact value lies within a double ulp of a float rounding midpoint.
 float PowF(float x, float y);
 float Log10F(float x);
+// float(Sin(double(x))): the single-precision sine.
+float SinF(float x);
 
 }  // namespace bvdsp

@@ -10,6 +10,7 @@
 // libm's cos and sin may differ by an ulp between C runtimes; the series uses only
 // additions and multiplications, so the Linux and Windows builds hold the same bits.
 #include <cstring>
+#include "engine/portable_math.h"
 
 #include "virtualizer/dsp_primitives.h"
 
@@ -39,21 +40,10 @@ constexpr uint32_t kFftSpecMagicF32 = 0x46465431u;  // "FFT1"
 constexpr uint32_t kFftSpecMagicF64 = 0x46465432u;  // "FFT2"
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// cos and sin of x for 0 <= x <= pi/4, by their Taylor series summed from the
-// smallest term up (the first omitted terms are below 1e-22).
-void SeriesCosSin(double x, double *c, double *s) {
-  const double x2 = x * x;
-  double cosSum = 0.0;
-  double sinSum = 0.0;
-  // cos: sum of (-1)^i x^(2i)/(2i)!, i = 0..11; sin: (-1)^i x^(2i+1)/(2i+1)!, i = 0..11.
-  for (int i = 11; i >= 0; --i) {
-    const double cosDen = static_cast<double>((2 * i + 1) * (2 * i + 2));
-    const double sinDen = static_cast<double>((2 * i + 2) * (2 * i + 3));
-    cosSum = 1.0 - x2 / cosDen * cosSum;
-    sinSum = 1.0 - x2 / sinDen * sinSum;
-  }
-  *c = cosSum;
-  *s = x * sinSum;
+// cos and sin of x for 0 <= x <= pi/4, from the engine's deterministic functions.
+void OctantCosSin(double x, double *c, double *s) {
+  *c = Cos(x);
+  *s = Sin(x);
 }
 
 // cos and sin of 2π·index/n for 0 <= index <= n/2, n a power of two >= 2.
@@ -70,7 +60,7 @@ void UnitCircle(int64_t index, int64_t n, double *c, double *s) {
     *s = cc;
     return;
   }
-  SeriesCosSin(static_cast<double>(index) * (kTwoPi / static_cast<double>(n)), c, s);
+  OctantCosSin(static_cast<double>(index) * (kTwoPi / static_cast<double>(n)), c, s);
 }
 
 

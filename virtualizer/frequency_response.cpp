@@ -1,4 +1,5 @@
 #include "virtualizer/frequency_response.h"
+#include "engine/portable_math.h"
 
 #include <cmath>
 #include <new>
@@ -28,11 +29,11 @@ std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::comp
 }
 
 BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs) {
-  const double a = DesignPow10(gainDb / 40.0);
+  const double a = Pow(10.0, gainDb / 40.0);
   const double w0 = fc * 2.0 * kPi / fs;
-  const double alpha = DesignSin(w0) / (2.0 * q);
+  const double alpha = Sin(w0) / (2.0 * q);
   const double r = 1.0 / (alpha / a + 1.0);
-  const double cosW0 = DesignCos(w0);
+  const double cosW0 = Cos(w0);
   BiquadPolynomials p;
   p.Denominator[0] = 1.0;
   p.Denominator[1] = -2.0 * cosW0 * r;
@@ -50,7 +51,7 @@ ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVec
   const double width = fs / double(n - 1) * 0.5;  // Hz per bin; bin N-1 is fs/2
   for (int32_t k = 0; k < n; ++k) {
     const double w = double(k) * 2.0 * kPi * width / fs;
-    const std::complex<double> z(DesignCos(w), DesignSin(w));
+    const std::complex<double> z(Cos(w), Sin(w));
     const std::complex<double> num = PolynomialAtPoint(numerator, z);
     const std::complex<double> den = PolynomialAtPoint(denominator, z);
     const bool denominatorUsable =
@@ -77,7 +78,7 @@ FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, in
     const double re = r.Response[k].real();
     const double im = r.Response[k].imag();
     r.Magnitude[k] = std::sqrt(re * re + im * im);
-    r.Phase[k] = DesignAtan2(im, re);
+    r.Phase[k] = Atan2(im, re);
   }
   return r;
 }
@@ -147,8 +148,8 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
   ComplexF32 spectrum[kSpectrumPoints] = {};
   for (int32_t k = 0; k < h; ++k) {
     const double x = s * phase[k];
-    spectrum[k].re = float(DesignCos(x) * magnitude[k]);
-    spectrum[k].im = float(DesignSin(x) * magnitude[k]);
+    spectrum[k].re = float(Cos(x) * magnitude[k]);
+    spectrum[k].im = float(Sin(x) * magnitude[k]);
   }
   for (int32_t k = h; k < n; ++k) {
     spectrum[k].re = spectrum[n - k].re;
@@ -168,7 +169,7 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
 
 namespace {
 
-int32_t FftOrder(int32_t n) { return n > 0 ? int32_t(DesignLog(double(n)) / DesignLog(2.0)) : 0; }
+int32_t FftOrder(int32_t n) { return n > 0 ? int32_t(Log(double(n)) / Log(2.0)) : 0; }
 
 // Both precisions share the sizing, allocation and release; only the primitives differ.
 template <class Object, class GetSize, class Init>
@@ -252,9 +253,9 @@ void RadixTwoFft(float *data, int32_t count, int32_t sign) {
   for (int32_t m = 1; m < count; m <<= 1) {
     const double theta = double(sign) * kPi / double(m);
     // Single-precision sines (the double sine of the float argument, rounded once).
-    const float halfSine = float(DesignSin(double(float(theta * 0.5))));
+    const float halfSine = float(Sin(double(float(theta * 0.5))));
     const float wpr = -2.0f * halfSine * halfSine;
-    const float wpi = float(DesignSin(double(float(theta))));
+    const float wpi = float(Sin(double(float(theta))));
     float wr = 1.0f;
     float wi = 0.0f;
     for (int32_t o = 0; o < m; ++o) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ void WriteWav(const std::string &path, int format, int channels, const std::vect
   sf_close(file);
 }
 
+// dwChannelMask of a WAVE_FORMAT_EXTENSIBLE file, read from its fmt chunk; 0 if none.
+uint32_t ChannelMaskOfWav(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((u32(at + 4) + 1) & ~1u)) {
+    if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && u32(at + 4) >= 24 && u16(at + 8) == 0xFFFE) return u32(at + 28);
+  }
+  return 0;
+}
+
 std::vector<float> Noise(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
@@ -86,7 +99,8 @@ std::vector<float> Noise(size_t count, uint32_t seed) {
   return values;
 }
 
-const std::vector<int> kMap71 = {SF_CHANNEL_MAP_FRONT_LEFT, SF_CHANNEL_MAP_FRONT_RIGHT, SF_CHANNEL_MAP_FRONT_CENTER,
+// libsndfile's names of the 7.1 speakers in a channel mask.
+const std::vector<int> kMap71 = {SF_CHANNEL_MAP_LEFT,       SF_CHANNEL_MAP_RIGHT,       SF_CHANNEL_MAP_CENTER,
                                  SF_CHANNEL_MAP_LFE,        SF_CHANNEL_MAP_REAR_LEFT,   SF_CHANNEL_MAP_REAR_RIGHT,
                                  SF_CHANNEL_MAP_SIDE_LEFT,  SF_CHANNEL_MAP_SIDE_RIGHT};
 
@@ -110,6 +124,7 @@ TEST_F(RenderProgram, RendersTheSameSamplesAsTheExports) {
   constexpr int kFrames = 1500, kBlock = 256;
   const std::vector<float> input = Noise(size_t(kFrames) * 8, 7);
   WriteWav(Path("in.wav"), SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 8, input, &kMap71);
+  ASSERT_EQ(ChannelMaskOfWav(Path("in.wav")), 0x63Fu);
 
   const RunResult run = Run("--block-size 256 --wet 0.75 --front 0.9,0.8,0.3,0.6,1 --centre 0.7,0.9,1 "
                             "--back 0.8,0.7,0.5,0.5,1 --side 0.6,0.9,0.6,0.4,0.5 --lfe 0.5,100,0.7 "
@@ -121,9 +136,7 @@ TEST_F(RenderProgram, RendersTheSameSamplesAsTheExports) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(info.channels, 2);
   ASSERT_EQ(info.frames, kFrames);
-  std::vector<int> map(2);
-  ASSERT_EQ(sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))), SF_TRUE);
-  EXPECT_EQ(map, (std::vector<int>{SF_CHANNEL_MAP_FRONT_LEFT, SF_CHANNEL_MAP_FRONT_RIGHT}));
+  EXPECT_EQ(ChannelMaskOfWav(Path("out.wav")), 0x3u);
   std::vector<float> rendered(size_t(kFrames) * 2);
   sf_readf_float(file, rendered.data(), kFrames);
   sf_close(file);
@@ -166,7 +179,7 @@ TEST_F(RenderProgram, RendersTheSameSamplesAsTheExports) {
     for (int i = 0; i < frames; ++i) {
       for (int c = 0; c < 2; ++c) {
         const float expected = slots[c][i], got = rendered[size_t(start + i) * 2 + size_t(c)];
-        ASSERT_EQ(std::memcmp(&expected, &got, 4), 0) << "frame " << start + i << " channel " << c;
+        ASSERT_EQ(std::memcmp(&expected, &got, 4), 0) << "frame " << start + i << " channel " << c << ": " << expected << " vs " << got;
       }
     }
   }
@@ -181,14 +194,17 @@ TEST_F(RenderProgram, DemoWritesStereoAndSpectrumPlot) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream report(Path("report.txt"));
   const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-  for (const char *speaker : {"FL ->", "FR ->", "FC ->", "LFE ->", "BL ->", "BR ->", "SL ->", "SR ->", "dBFS"}) {
-    EXPECT_NE(text.find(speaker), std::string::npos) << speaker << " missing in:\n" << text;
+  for (const char *speaker : {"FL", "FR", "FC", "LFE", "BL", "BR", "SL", "SR"}) {
+    const std::regex line(std::string("\n  ") + speaker + " +-> FL +-?[0-9.]+ dBFS +FR +-?[0-9.]+ dBFS\n");
+    EXPECT_TRUE(std::regex_search(text, line)) << speaker << " missing in:\n" << text;
   }
+  EXPECT_NE(text.find("surround virtualizer: peak"), std::string::npos) << text;
   SF_INFO info{};
   SNDFILE *file = sf_open(Path("demo.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(info.channels, 2);
   sf_close(file);
+  EXPECT_EQ(ChannelMaskOfWav(Path("demo.wav")), 0x3u);
   std::ifstream svg(Path("plot.svg"));
   const std::string plot((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
   EXPECT_EQ(plot.rfind("<svg", 0), 0u);

@@ -1,4 +1,5 @@
-// The design's own elementary functions against the C runtime's extended-precision ones
+// The deterministic elementary functions of the designs against the C runtime's
+// extended-precision ones
 // (long double on both builds), within a stated number of units in the last place.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "engine/portable_math.h"
 #include "virtualizer/design_math.h"
 
 namespace bvdsp {
@@ -32,12 +34,12 @@ TEST(DesignMath, SineAndCosine) {
     // Near their zeros sine and cosine are judged in ulps of 1/16: the extended
     // sine of some runtimes reduces large arguments with a 66-bit pi, which is
     // accurate to about 1e-18 absolute, not to an ulp of a tiny result.
-    ASSERT_LE(UlpError(DesignSin(x), std::sin((long double)x), 0.0625), kUlps) << x;
-    ASSERT_LE(UlpError(DesignCos(x), std::cos((long double)x), 0.0625), kUlps) << x;
+    ASSERT_LE(UlpError(Sin(x), std::sin((long double)x), 0.0625), kUlps) << x;
+    ASSERT_LE(UlpError(Cos(x), std::cos((long double)x), 0.0625), kUlps) << x;
   }
-  EXPECT_EQ(DesignSin(0.0), 0.0);
-  EXPECT_EQ(DesignCos(0.0), 1.0);
-  EXPECT_TRUE(std::isnan(DesignSin(INFINITY)));
+  EXPECT_EQ(Sin(0.0), 0.0);
+  EXPECT_EQ(Cos(0.0), 1.0);
+  EXPECT_TRUE(std::isnan(Sin(INFINITY)));
 }
 
 TEST(DesignMath, ExponentialAndLogarithm) {
@@ -45,18 +47,18 @@ TEST(DesignMath, ExponentialAndLogarithm) {
   std::uniform_real_distribution<double> e(-700.0, 700.0), small(-2.0, 2.0), mant(0.5, 2.0), expo(-300.0, 300.0);
   for (int i = 0; i < 200000; ++i) {
     const double x = (i % 2) ? e(rng) : small(rng);
-    ASSERT_LE(UlpError(DesignExp(x), std::exp((long double)x)), kUlps) << x;
+    ASSERT_LE(UlpError(Exp(x), std::exp((long double)x)), kUlps) << x;
     const double y = mant(rng) * std::pow(2.0, std::floor(expo(rng)));
-    ASSERT_LE(UlpError(DesignLog(y), std::log((long double)y)), kUlps) << y;
+    ASSERT_LE(UlpError(Log(y), std::log((long double)y)), kUlps) << y;
   }
-  EXPECT_EQ(DesignExp(0.0), 1.0);
-  EXPECT_EQ(DesignLog(1.0), 0.0);
-  EXPECT_EQ(DesignExp(800.0), INFINITY);
-  EXPECT_EQ(DesignExp(-800.0), 0.0);
-  EXPECT_EQ(DesignLog(0.0), -INFINITY);
-  EXPECT_TRUE(std::isnan(DesignLog(-1.0)));
+  EXPECT_EQ(Exp(0.0), 1.0);
+  EXPECT_EQ(Log(1.0), 0.0);
+  EXPECT_EQ(Exp(800.0), INFINITY);
+  EXPECT_EQ(Exp(-800.0), 0.0);
+  EXPECT_EQ(Log(0.0), -INFINITY);
+  EXPECT_TRUE(std::isnan(Log(-1.0)));
   // The FFT order is the truncated quotient of two logarithms: exact for powers of two.
-  for (int k = 0; k <= 30; ++k) EXPECT_EQ(int(DesignLog(double(1 << k)) / DesignLog(2.0)), k) << k;
+  for (int k = 0; k <= 30; ++k) EXPECT_EQ(int(Log(double(1 << k)) / Log(2.0)), k) << k;
 }
 
 TEST(DesignMath, ArcTangentInEveryQuadrant) {
@@ -65,17 +67,17 @@ TEST(DesignMath, ArcTangentInEveryQuadrant) {
   for (int i = 0; i < 200000; ++i) {
     const double y = u(rng) * std::pow(2.0, std::floor(scale(rng)));
     const double x = u(rng) * std::pow(2.0, std::floor(scale(rng)));
-    ASSERT_LE(UlpError(DesignAtan2(y, x), std::atan2((long double)y, (long double)x)), kUlps) << y << " " << x;
+    ASSERT_LE(UlpError(Atan2(y, x), std::atan2((long double)y, (long double)x)), kUlps) << y << " " << x;
   }
   const double specials[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY};
   for (double y : specials) {
-    for (double x : specials) EXPECT_EQ(DesignAtan2(y, x), std::atan2(y, x)) << y << " " << x;
+    for (double x : specials) EXPECT_EQ(Atan2(y, x), std::atan2(y, x)) << y << " " << x;
   }
 }
 
 TEST(DesignMath, PowersAndComplexOperations) {
   for (double x = -4.0; x <= 4.0; x += 0.0625) {
-    EXPECT_NEAR(DesignPow10(x), std::pow(10.0, x), 2e-15 * std::pow(10.0, x)) << x;
+    EXPECT_NEAR(Pow(10.0, x), std::pow(10.0, x), 2e-15 * std::pow(10.0, x)) << x;
   }
   // Integer powers of points on and off the unit circle against repeated products.
   for (const std::complex<double> z : {std::complex<double>(0.6, 0.8), std::complex<double>(-0.3, 0.2),

@@ -43,9 +43,10 @@ int SpeakerBitOfMapEntry(int position) {
   }
 }
 
+// libsndfile names the three front speakers of a channel mask LEFT, RIGHT and CENTER.
 int MapEntryOfSpeakerBit(int bit) {
   static const int kEntries[18] = {
-      SF_CHANNEL_MAP_FRONT_LEFT,  SF_CHANNEL_MAP_FRONT_RIGHT,         SF_CHANNEL_MAP_FRONT_CENTER,
+      SF_CHANNEL_MAP_LEFT,        SF_CHANNEL_MAP_RIGHT,               SF_CHANNEL_MAP_CENTER,
       SF_CHANNEL_MAP_LFE,         SF_CHANNEL_MAP_REAR_LEFT,           SF_CHANNEL_MAP_REAR_RIGHT,
       SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, SF_CHANNEL_MAP_REAR_CENTER,
       SF_CHANNEL_MAP_SIDE_LEFT,   SF_CHANNEL_MAP_SIDE_RIGHT,          SF_CHANNEL_MAP_TOP_CENTER,
