@@ -2,7 +2,7 @@
 //
 // Decimation in time: the bit-reversal permutation, then stages of span 1, 2, 4, ...
 // N/2, each butterfly t = w·data[q]; data[q] = data[p] - t; data[p] = data[p] + t.
-// The specification holds the N/2 forward twiddles e^(-j2πk/N); the inverse uses their
+// The set-up block holds the N/2 forward twiddles e^(-j2πk/N); the inverse uses their
 // conjugates and then multiplies by 1/N (a power of two, so exactly a division by N).
 //
 // The twiddles come from our own Taylor series in double precision on the first

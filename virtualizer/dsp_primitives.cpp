@@ -2,7 +2,7 @@
 //
 // A block is over-allocated with calloc; the address calloc gave is kept in the
 // pointer-sized word just before the aligned start, where FreeBlock finds it. Blocks
-// come zero-filled, so a specification block that was never initialised reads as
+// come zero-filled, so a set-up block that was never initialised reads as
 // empty rather than as garbage.
 #include <cstdlib>
 #include <cstring>

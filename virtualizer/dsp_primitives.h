@@ -25,7 +25,7 @@ void FreeBlock(void *block);  // any block of the allocators above; null accepte
 void ZeroFloats(float *data, int32_t count);  // null or count < 1: nothing
 
 // Single-rate FIR filter, y[n] = sum over k of taps[k]·x[n-k].
-// The specification lives in a block of specBytes; one work buffer of workBytes (as
+// The set-up block lives in a block of specBytes; one work buffer of workBytes (as
 // sized for the largest tap count in use) serves every filter of a component.
 // Each output is one float accumulator that adds taps[k]·x[n-k] in ascending k from
 // +0.0f, products and sums rounded to single precision: the results are the same bits
@@ -38,8 +38,8 @@ constexpr int32_t kFirSrWorkFrames = 512;
 // Both sizes 0 when taps lies outside 1..kFirSrMaxTaps. The work size also serves every
 // smaller tap count. Null outputs are skipped.
 void FirSrGetSize(int32_t taps, int32_t *specBytes, int32_t *workBytes);
-// (Re)initialises the specification in place with the direct algorithm; the spec block
-// must hold the specification size for tapCount. Null taps stand for tapCount zeros.
+// (Re)initialises the set-up block in place with the direct algorithm; the spec block
+// must hold the set-up size for tapCount. Null taps stand for tapCount zeros.
 // A tap count outside 1..kFirSrMaxTaps leaves the spec empty (it then filters nothing).
 // Control thread, never while a filtering call uses the spec.
 void FirSrInitFloat(const float *taps, int32_t tapCount, FirSrSpec *spec);

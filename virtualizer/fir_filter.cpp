@@ -1,7 +1,7 @@
-// The single-rate FIR filter: specification layout, history handling and the block
+// The single-rate FIR filter: set-up layout, history handling and the block
 // loop around the kernels of fir_kernel.h.
 //
-// The specification block holds a small header followed by the taps in their natural
+// The set-up block holds a small header followed by the taps in their natural
 // order. A filtering call lays out [tapCount-1 history samples | block] contiguously
 // in the shared work buffer, runs the active kernel from there into dst (so src may
 // equal dst), and copies the last tapCount-1 inputs to delayDestination.

@@ -185,7 +185,7 @@ Object *CreateFft(Object *object, int32_t n, GetSize getSize, Init init) {
   object->SpecMemory = static_cast<uint8_t *>(AlignedAlloc(specBytes));
   if (initBytes != 0) object->InitBuffer = static_cast<uint8_t *>(AlignedAlloc(initBytes));
   if (workBytes != 0) object->WorkBuffer = static_cast<uint8_t *>(AlignedAlloc(workBytes));
-  // A block that could not be allocated leaves the object without a specification;
+  // A block that could not be allocated leaves the object without a set-up block;
   // initialising into missing memory would write through a null pointer.
   const bool blocksPresent = object->SpecMemory != nullptr && (initBytes == 0 || object->InitBuffer != nullptr) &&
                              (workBytes == 0 || object->WorkBuffer != nullptr);
