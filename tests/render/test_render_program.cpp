@@ -11,6 +11,8 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,14 @@ TEST_F(RenderProgram, DemoWritesStereoAndSpectrumPlot) {
   EXPECT_NE(plot.find("Frequency (Hz)"), std::string::npos);
   EXPECT_NE(plot.find("Band power (dB)"), std::string::npos);
   EXPECT_NE(plot.find("</svg>"), std::string::npos);
+  // The analysers were switched on and read: the input curve has real band levels, not a
+  // flat floor.
+  const size_t points = plot.find("points=\"");
+  ASSERT_NE(points, std::string::npos);
+  std::istringstream curve(plot.substr(points + 8, plot.find('"', points + 8) - points - 8));
+  std::set<std::string> heights;
+  for (std::string point; curve >> point;) heights.insert(point.substr(point.find(',') + 1));
+  EXPECT_GT(heights.size(), 10u) << plot;
 }
 
 struct ErrorCase {

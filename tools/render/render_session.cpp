@@ -110,12 +110,13 @@ bool RenderSession::Start(int sampleRate, uint32_t inputMask, std::string *error
   if (!options_.spectrumSvgPath.empty()) {
     fftSize_ = 16384;
     while (fftSize_ > 256 && fftSize_ / 2 >= sampleRate) fftSize_ /= 2;
+    uint8_t unused[16];  // these requests answer nothing, but every request gets an output area
     for (uint8_t analyser = 0; analyser < 2; ++analyser) {
       const uint8_t on[2] = {analyser, 1};
-      api_.ReadWriteData(instance_, kVirtualizerSlot, 0, on, 2, nullptr);
+      api_.ReadWriteData(instance_, kVirtualizerSlot, 0, on, 2, unused);
     }
     const uint8_t averageOfAll = 8;  // a channel beyond the output count: the average
-    api_.ReadWriteData(instance_, kVirtualizerSlot, 1, &averageOfAll, 1, nullptr);
+    api_.ReadWriteData(instance_, kVirtualizerSlot, 1, &averageOfAll, 1, unused);
     spectrum_.centresHz = ThirdOctaveCentres();
     spectrum_.inputPower.assign(spectrum_.centresHz.size(), 0.0);
     spectrum_.outputPower.assign(spectrum_.centresHz.size(), 0.0);
@@ -158,7 +159,8 @@ std::vector<ComponentMeters> RenderSession::ReadMeters() {
   std::vector<ComponentMeters> all;
   for (int slot : slots_) {
     uint8_t reply[36] = {};
-    const uint32_t written = api_.ReadWriteData(instance_, slot, -6, nullptr, 0, reply);
+    const uint8_t noInput = 0;
+    const uint32_t written = api_.ReadWriteData(instance_, slot, -6, &noInput, 0, reply);
     if (written < 4) continue;
     ComponentMeters meters;
     meters.slot = slot;
