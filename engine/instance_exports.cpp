@@ -102,8 +102,10 @@ DspInstance *BVDSPAPI_Initialize(uint32_t Flags, const char *PlatformName, const
     TraceScope scope(trace, u"BVDSPAPI_Initialize");
     instance->Hardware = uint8_t(Flags & 1u);
     if (trace->LoggingEnabled) {
-      char16_t platformText[1024];
-      char16_t commandText[2048];
+      // Each name may fill a whole message: the line writer, not this conversion, cuts
+      // the line at its limit of 4095 characters.
+      char16_t platformText[4096];
+      char16_t commandText[4096];
       Utf8ToUtf16(PlatformName ? PlatformName : "(null)", platformText, std::size(platformText));
       Utf8ToUtf16(CommandLine ? CommandLine : "(null)", commandText, std::size(commandText));
       TraceLog(trace, u"Hardware = %i, PlatformName = %s, CommandLine = %s, HostType = %i.\n", 4,

@@ -9,6 +9,7 @@
 #include "engine/utf8_to_utf16.h"
 #include "platform/platform.h"
 #include "support/host_fixture.h"
+#include "tests/trace/trace_fixture.h"
 
 using namespace bvdsp;
 using bvdsp::test::MakeFormat;
@@ -84,6 +85,24 @@ TEST(ExportTraceLines, ConfigurationCallsLogTheirArgumentsAndResults) {
       u"} BVDSPAPI_Clear()\n",
   };
   EXPECT_EQ(capture.Messages(), expected);
+}
+
+// Long names reach the first line whole: only the line's own limit of 4095 characters cuts
+// them, not a shorter conversion buffer of the export.
+TEST(ExportTraceLines, InitializeLineCarriesLongNamesWhole) {
+  test::UsePrivateSocketDirectory();
+  test::SocketListener listener(0);  // a listening log pipe switches logging on
+  const std::string platform(1500, 'p'), command(2300, 'c');
+  MessageCapture capture;
+  DspInstance *instance = BVDSPAPI_Initialize(0, platform.c_str(), command.c_str(), 0, 0,
+                                              BVDSP_HOST_TYPE_AUDIO_PROCESSING_OBJECT);
+  ASSERT_NE(instance, nullptr);
+  const std::vector<std::u16string> messages = capture.Messages();
+  BVDSPAPI_Free(instance);
+  const std::u16string expected = u"  Hardware = 0, PlatformName = " + std::u16string(1500, u'p') +
+                                  u", CommandLine = " + std::u16string(2300, u'c') + u", HostType = 3.\n";
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[1], expected);
 }
 #endif
 
