@@ -4,6 +4,7 @@
 // here from the input with the stated order of single-precision operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,44 @@ TEST_F(PipelineTest, GainsApplyInOrderAndTheirSkipSwitchesHold) {
     h.Process(MakeFormat(2, 0x3, 256), MakeFormat(2, 0x3, 256));
     SCOPED_TRACE(c.name);
     ExpectSamples(h.Buffers(), expected);
+  }
+}
+
+// Input and output formats of different sizes: the frame's stages (the input gain too)
+// and the component's output side use the output's counts, the component input gain the
+// input's.
+TEST_F(PipelineTest, EachStageUsesTheCountsOfItsFormat) {
+  for (const bool solo : {false, true}) {
+    SCOPED_TRACE(solo ? "solo" : "chain");
+    TestHost h;
+    Probe probe;
+    h.Create(0, 0);
+    test::InstallProbe(h.Instance()->ComponentSlots[0], &probe);
+    h.SetF32(0, -22, 0.5f);  // input gain
+    h.SetF32(0, -11, 2.0f);  // component input gain
+    h.SetF32(0, -12, 4.0f);  // component output gain
+    h.SetF32(0, -5, 0.25f);  // post gain
+    h.SetF32(0, -4, 8.0f);   // output gain
+    if (solo) {
+      ASSERT_EQ(h.SetU8(0, -10, 1), 1u);
+    }
+    h.Buffers().FillRamp(0xFF);
+    Samples expected = Snapshot(h.Buffers());
+    Scale(expected, 2, 100, 0.5f);
+    Scale(expected, 6, 300, 2.0f);
+    const Samples atCallback = expected;
+    Scale(expected, 2, 100, 4.0f);
+    float peaks[2] = {0.0f, 0.0f};
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 100; ++i) peaks[k] = std::max(peaks[k], std::fabs(expected[k][i]));
+    Scale(expected, 2, 100, 0.25f);
+    Scale(expected, 2, 100, 8.0f);
+    if (solo) Scale(expected, 2, 100, 2.0f);
+    h.Process(MakeFormat(6, 0x3F, 300), MakeFormat(2, 0x3, 100));
+    ASSERT_EQ(probe.calls.size(), 1u);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(probe.calls[0].firstSamples[k], atCallback[k][0]) << "slot " << k;
+    ExpectSamples(h.Buffers(), expected);
+    EXPECT_EQ(h.ReadMeters(0).peaks, (std::vector<float>{peaks[0], peaks[1]}));
   }
 }
 
