@@ -259,14 +259,15 @@ extern "C" void BVDSPAPI_Process(DspInstance *Instance, const AudioBlock *Block,
   }
   // A longer block runs as consecutive pieces of at most 512 frames, so no stage and no
   // component ever works past its 512-sample buffers.
-  for (int32_t start = 0; start < longest; start += BVDSP_MAX_FRAMES) {
+  // The offset is 64-bit: stepping past a count near the largest i32 must not overflow.
+  for (int64_t start = 0; start < longest; start += BVDSP_MAX_FRAMES) {
     float *channels[BVDSP_MAX_CHANNELS];
     for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = Block->Channels[k] + start;
     AudioBlock piece = *Block;
     piece.Channels = channels;
     StreamFormat pieceInput = input, pieceOutput = output;
-    pieceInput.Frames = std::clamp(input.Frames - start, 0, BVDSP_MAX_FRAMES);
-    pieceOutput.Frames = std::clamp(output.Frames - start, 0, BVDSP_MAX_FRAMES);
+    pieceInput.Frames = int32_t(std::clamp<int64_t>(input.Frames - start, 0, BVDSP_MAX_FRAMES));
+    pieceOutput.Frames = int32_t(std::clamp<int64_t>(output.Frames - start, 0, BVDSP_MAX_FRAMES));
     ProcessBlock(Instance, &piece, &pieceInput, &pieceOutput);
   }
 }
