@@ -1,8 +1,8 @@
 // The logging switch: the ten log pipes in turn, the product-type guard before the
+// registry (which Linux does not have), and the system query's trace lines.
 // Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
 // checks the same lines through the real calls in tests/windows).
 #if !defined(_WIN32)
-// registry (which Linux does not have), and the system query's trace lines.
 #include <sys/socket.h>
 #include <sys/un.h>
 
