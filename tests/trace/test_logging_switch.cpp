@@ -43,6 +43,20 @@ TEST_F(LoggingSwitch, ListenerOnIndexZeroGetsThePipeAndTheLines) {
   EXPECT_EQ(listener.Lines(), expected);
 }
 
+TEST_F(LoggingSwitch, FirstPipeThatOpensEndsTheSearch) {
+  // Listeners on indexes 0 and 1: only index 0 is tried, index 1 never sees a client.
+  SocketListener first(0);
+  SocketListener second(1, SocketListener::Mode::NeverAccept);
+  TracedRecord traced;
+  const uint32_t attempts = PlatformPipeOpenAttempts();
+  EXPECT_EQ(TraceQueryEnabled(&traced.record, u"APO", u"Nombrix"), 1);
+  EXPECT_EQ(PlatformPipeOpenAttempts() - attempts, 1u);
+  EXPECT_FALSE(second.HasPendingClient());
+  TraceLog(&traced.record, u"to zero\n", 0);
+  TraceClosePipe(&traced.record);
+  EXPECT_EQ(first.Lines().size(), 1u);
+}
+
 TEST_F(LoggingSwitch, LaterIndexIsUsedWhenEarlierOnesDoNotAnswer) {
   // Index 0: a socket file that nobody listens on any more; index 1: nothing; index 2 listens.
   const int staleFd = socket(AF_UNIX, SOCK_STREAM, 0);
