@@ -123,6 +123,22 @@ INSTANTIATE_TEST_SUITE_P(Types, ProductTypeGuard,
                                            GuardCase{0xBC, true}, GuardCase{0xBE, true}),
                          [](const auto &info) { return "Type" + std::to_string(info.param.productType); });
 
+TEST_F(LoggingSwitch, RestrictedTypeStillKeepsAnOpenedPipe) {
+  // The guard returns what the pipe step found: logging on, the pipe kept, no registry.
+  for (uint32_t productType : {0xBDu, 0xABCDABCDu}) {
+    SocketListener listener(0);
+    TracedRecord traced;
+    PlatformSetProductTypeOverride(true, productType);
+    const uint32_t calls = PlatformRegistryCalls();
+    EXPECT_EQ(TraceQueryEnabled(&traced.record, u"APO", u"Nombrix"), 1) << productType;
+    EXPECT_NE(traced.record.LogPipe, nullptr) << productType;
+    EXPECT_EQ(PlatformRegistryCalls(), calls) << productType;
+    TraceLog(&traced.record, u"kept\n", 0);
+    TraceClosePipe(&traced.record);
+    EXPECT_EQ(listener.Lines().size(), 1u) << productType;
+  }
+}
+
 TEST_F(LoggingSwitch, SystemQueryTracesItsLinesOnlyWithLoggingOn) {
   PlatformSetProductTypeOverride(true, 0xBD);
   DebugCapture capture;
