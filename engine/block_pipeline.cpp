@@ -163,18 +163,11 @@ void RunComponent(DspInstance *instance, ComponentHeader *component, const Audio
   UpdatePeakMeters(instance, component, buffers, c, n);
 }
 
-void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
-                  const StreamFormat *output) {
-  if (LoadRelaxed(instance->ChannelMapOnly)) {
-    if (!instance->Hardware) FoldToOutputLayout(block, input, output);
-    return;
-  }
-  if (instance->Hardware) return;
-  RaiseFlag(instance->ProcessBusy);
-  if (IsRaised(instance->ProcessLockout)) {
-    LowerFlag(instance->ProcessBusy);
-    return;
-  }
+namespace {
+
+// One piece of at most 512 frames, inside the block's ProcessBusy mark.
+BVDSP_REALTIME void ProcessPiece(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
+                                 const StreamFormat *output) {
   float *const *buffers = block->Channels;
   const int32_t c = output->ChannelCount, n = output->Frames;
   const int32_t maxId = LimitCount(instance->RtComponentMaxId, BVDSP_MAX_COMPONENTS - 1);
@@ -235,6 +228,41 @@ void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFo
   if (!IsRaised(instance->SoloChangeBusy) && LoadRelaxed(instance->SoloComponent) && LoadRelaxed(instance->SoloBoost)) {
     GainStage(buffers, c, n, 2.0f);
   }
+}
+
+}  // namespace
+
+void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
+                  const StreamFormat *output) {
+  if (LoadRelaxed(instance->ChannelMapOnly)) {
+    if (!instance->Hardware) FoldToOutputLayout(block, input, output);
+    return;
+  }
+  if (instance->Hardware) return;
+  RaiseFlag(instance->ProcessBusy);
+  if (IsRaised(instance->ProcessLockout)) {
+    LowerFlag(instance->ProcessBusy);
+    return;
+  }
+  const int32_t longest = std::max(input->Frames, output->Frames);
+  if (longest <= BVDSP_MAX_FRAMES) {
+    ProcessPiece(instance, block, input, output);
+  } else {
+    // A longer block runs as consecutive pieces of at most 512 frames, so no stage and no
+    // component ever works past its 512-sample buffers. The whole block stays inside one
+    // busy mark: a creation or disposal never lands between two of its pieces. The offset
+    // is 64-bit: stepping past a count near the largest i32 must not overflow.
+    for (int64_t start = 0; start < longest; start += BVDSP_MAX_FRAMES) {
+      float *channels[BVDSP_MAX_CHANNELS];
+      for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = block->Channels[k] + start;
+      AudioBlock piece = *block;
+      piece.Channels = channels;
+      StreamFormat pieceInput = *input, pieceOutput = *output;
+      pieceInput.Frames = int32_t(std::clamp<int64_t>(input->Frames - start, 0, BVDSP_MAX_FRAMES));
+      pieceOutput.Frames = int32_t(std::clamp<int64_t>(output->Frames - start, 0, BVDSP_MAX_FRAMES));
+      ProcessPiece(instance, &piece, &pieceInput, &pieceOutput);
+    }
+  }
   LowerFlag(instance->ProcessBusy);
 }
 
@@ -252,22 +280,5 @@ extern "C" void BVDSPAPI_Process(DspInstance *Instance, const AudioBlock *Block,
   StreamFormat input = *Input, output = *Output;
   input.ChannelCount = LimitCount(input.ChannelCount, BVDSP_MAX_CHANNELS);
   output.ChannelCount = LimitCount(output.ChannelCount, BVDSP_MAX_CHANNELS);
-  const int32_t longest = std::max(input.Frames, output.Frames);
-  if (longest <= BVDSP_MAX_FRAMES) {
-    ProcessBlock(Instance, Block, &input, &output);
-    return;
-  }
-  // A longer block runs as consecutive pieces of at most 512 frames, so no stage and no
-  // component ever works past its 512-sample buffers.
-  // The offset is 64-bit: stepping past a count near the largest i32 must not overflow.
-  for (int64_t start = 0; start < longest; start += BVDSP_MAX_FRAMES) {
-    float *channels[BVDSP_MAX_CHANNELS];
-    for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = Block->Channels[k] + start;
-    AudioBlock piece = *Block;
-    piece.Channels = channels;
-    StreamFormat pieceInput = input, pieceOutput = output;
-    pieceInput.Frames = int32_t(std::clamp<int64_t>(input.Frames - start, 0, BVDSP_MAX_FRAMES));
-    pieceOutput.Frames = int32_t(std::clamp<int64_t>(output.Frames - start, 0, BVDSP_MAX_FRAMES));
-    ProcessBlock(Instance, &piece, &pieceInput, &pieceOutput);
-  }
+  ProcessBlock(Instance, Block, &input, &output);
 }

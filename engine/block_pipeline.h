@@ -13,7 +13,8 @@ namespace bvdsp {
 // count is 0 or below).
 BVDSP_REALTIME void GainStage(float *const *buffers, int32_t count, int32_t frames, float gain);
 
-// One block whose channel counts are at most 8 and frame counts at most 512.
+// One block whose channel counts are at most 8; blocks longer than 512 frames run in
+// pieces of 512 inside one ProcessBusy mark.
 BVDSP_REALTIME void ProcessBlock(DspInstance *instance, const AudioBlock *block, const StreamFormat *input,
                                  const StreamFormat *output);
 

@@ -577,6 +577,32 @@ TEST(PipelineLongBlocks, RunInPiecesOfAtMost512Frames) {
   }
 }
 
+// The pieces of a long block share one busy mark: a control call that raises the
+// lockout while the first piece runs waits for the whole block, which runs to its end.
+TEST(PipelineLongBlocks, PiecesStayInsideOneBusyMark) {
+  TestHost host;
+  Probe probe;
+  host.Create(0, 0);
+  test::InstallProbe(host.Instance()->ComponentSlots[0], &probe);
+  host.SetF32(0, -11, 1.0f);
+  DspInstance *instance = host.Instance();
+  std::vector<bool> busyDuringCall;
+  probe.onCall = [&] {
+    busyDuringCall.push_back(IsRaised(instance->ProcessBusy));
+    RaiseFlag(instance->ProcessLockout);  // as a creation arriving mid-block would
+  };
+  constexpr int kFrames = 1300;
+  std::vector<std::vector<float>> storage(8, std::vector<float>(kFrames, 0.25f));
+  float *channels[8];
+  for (int k = 0; k < 8; ++k) channels[k] = storage[k].data();
+  const AudioBlock block{channels, 0, 0, 0};
+  const StreamFormat stereo = MakeFormat(2, 0x3, kFrames);
+  BVDSPAPI_Process(instance, &block, &stereo, &stereo);
+  EXPECT_EQ(busyDuringCall, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(IsRaised(instance->ProcessBusy));
+  LowerFlag(instance->ProcessLockout);
+}
+
 }  // namespace
 
 namespace {

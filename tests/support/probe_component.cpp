@@ -24,6 +24,7 @@ void ProbeProcess(ComponentHeader *state, const AudioBlock *block, const StreamF
       for (int32_t i = 0; i < output->Frames; ++i) block->Channels[k][i] = probe->value;
     }
   }
+  if (probe->onCall) probe->onCall();
 }
 
 }  // namespace

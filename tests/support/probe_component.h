@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bvdsp.h"
@@ -25,6 +26,7 @@ struct Probe {
   std::vector<ProbeCall> calls;
   bool writes = false;    // when set, the callback writes `value` into the first
   float value = 0.0f;     // output-frames samples of all eight buffers it was handed
+  std::function<void()> onCall;  // runs at the end of every call, when set
 };
 
 // Replaces the component's process callback with the probe (until the component goes).
