@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyser/decade_band_tables.h"
+#include "engine/portable_math.h"
 
 using namespace bvdsp;
 
@@ -30,6 +31,29 @@ TEST(R80BandTables, RecordsFollowTheR80SeriesAndBothArraysAgree) {
   }
   EXPECT_GE(R80BandTables.BandsA[0]->Centre, 9.7);
   EXPECT_LT(R80BandTables.BandsA[0]->Centre / std::pow(10.0, 0.0125), 9.7);
+}
+
+// The centres come from one running product from 1.0 (a closed-form power per band
+// differs from it in the last bits), the edges from one multiplication and one division
+// by 2^(1/48): both arrays hold exactly those doubles.
+TEST(R80BandTables, RecordsAreThoseOfTheRunningProduct) {
+  const double step = Pow(10.0, 0.0125);
+  const double w = Pow(2.0, 1.0 / 48.0);
+  double c = 1.0;
+  int multiplications = 0;
+  while (c < 9.7) {
+    c = c * step;
+    ++multiplications;
+  }
+  EXPECT_EQ(multiplications, 79);
+  for (int32_t i = 0; i < kR80BandCount; ++i) {
+    for (R80BandRecord **array : {R80BandTables.BandsA, R80BandTables.BandsB}) {
+      ASSERT_EQ(array[i]->Centre, c) << i;
+      ASSERT_EQ(array[i]->Upper, w * c) << i;
+      ASSERT_EQ(array[i]->Lower, c / w) << i;
+    }
+    c = c * step;
+  }
 }
 
 TEST(R80BandTables, BuildAndDestroyOwnTheirTables) {
