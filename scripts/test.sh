@@ -28,4 +28,5 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 echo "== windows under wine64"
 export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
-ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure
+# One suite at a time: the suites share one wine prefix, its registry and its pipes.
+ctest --test-dir "$root/build/windows" --output-on-failure

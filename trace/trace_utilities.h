@@ -48,7 +48,7 @@ int32_t IsRestrictedProductType(int32_t productType);
 
 // Holds the text of a class identifier, allocated by the task allocator.
 struct ClsidText {
-  char16_t *Text;
+  char16_t *Text = nullptr;  // ClsidToString releases what it holds, so it must start empty
   const char16_t *Get() const { return Text; }
 };
 

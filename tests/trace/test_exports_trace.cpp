@@ -1,9 +1,9 @@
 // The shared library's traced exports, with a listener on the first log pipe. The library
+// is loaded afresh here, so its instance counter starts at 1 and the first instance of
+// the load prints number 2.
 // Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
 // checks the same lines through the real calls in tests/windows).
 #if !defined(_WIN32)
-// is loaded afresh here, so its instance counter starts at 1 and the first instance of
-// the load prints number 2.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>

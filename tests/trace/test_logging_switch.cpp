@@ -1,8 +1,8 @@
 // The logging switch: the ten log pipes in turn, the product-type guard before the
+// registry (which Linux does not have), and the system query's trace lines.
 // Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
 // checks the same lines through the real calls in tests/windows).
 #if !defined(_WIN32)
-// registry (which Linux does not have), and the system query's trace lines.
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -41,6 +41,20 @@ TEST_F(LoggingSwitch, ListenerOnIndexZeroGetsThePipeAndTheLines) {
   const std::vector<std::u16string> expected = {Header("Nombrix", n) + u"{ BVDSPAPI_Free()\n",
                                                 Header("Nombrix", n) + u"} BVDSPAPI_Free()\n"};
   EXPECT_EQ(listener.Lines(), expected);
+}
+
+TEST_F(LoggingSwitch, FirstPipeThatOpensEndsTheSearch) {
+  // Listeners on indexes 0 and 1: only index 0 is tried, index 1 never sees a client.
+  SocketListener first(0);
+  SocketListener second(1, SocketListener::Mode::NeverAccept);
+  TracedRecord traced;
+  const uint32_t attempts = PlatformPipeOpenAttempts();
+  EXPECT_EQ(TraceQueryEnabled(&traced.record, u"APO", u"Nombrix"), 1);
+  EXPECT_EQ(PlatformPipeOpenAttempts() - attempts, 1u);
+  EXPECT_FALSE(second.HasPendingClient());
+  TraceLog(&traced.record, u"to zero\n", 0);
+  TraceClosePipe(&traced.record);
+  EXPECT_EQ(first.Lines().size(), 1u);
 }
 
 TEST_F(LoggingSwitch, LaterIndexIsUsedWhenEarlierOnesDoNotAnswer) {
@@ -108,6 +122,22 @@ INSTANTIATE_TEST_SUITE_P(Types, ProductTypeGuard,
                          ::testing::Values(GuardCase{0xBD, false}, GuardCase{0xABCDABCD, false}, GuardCase{0, true},
                                            GuardCase{0xBC, true}, GuardCase{0xBE, true}),
                          [](const auto &info) { return "Type" + std::to_string(info.param.productType); });
+
+TEST_F(LoggingSwitch, RestrictedTypeStillKeepsAnOpenedPipe) {
+  // The guard returns what the pipe step found: logging on, the pipe kept, no registry.
+  for (uint32_t productType : {0xBDu, 0xABCDABCDu}) {
+    SocketListener listener(0);
+    TracedRecord traced;
+    PlatformSetProductTypeOverride(true, productType);
+    const uint32_t calls = PlatformRegistryCalls();
+    EXPECT_EQ(TraceQueryEnabled(&traced.record, u"APO", u"Nombrix"), 1) << productType;
+    EXPECT_NE(traced.record.LogPipe, nullptr) << productType;
+    EXPECT_EQ(PlatformRegistryCalls(), calls) << productType;
+    TraceLog(&traced.record, u"kept\n", 0);
+    TraceClosePipe(&traced.record);
+    EXPECT_EQ(listener.Lines().size(), 1u) << productType;
+  }
+}
 
 TEST_F(LoggingSwitch, SystemQueryTracesItsLinesOnlyWithLoggingOn) {
   PlatformSetProductTypeOverride(true, 0xBD);

@@ -1,8 +1,8 @@
 // The line writer and the scoped tracer: line text byte for byte, the 4095-character cut,
+// indentation, both sinks.
 // Linux: the debugger-output sink and the log pipe as a Unix socket (the Windows build
 // checks the same lines through the real calls in tests/windows).
 #if !defined(_WIN32)
-// indentation, both sinks.
 #include <gtest/gtest.h>
 
 #include "trace_fixture.h"

@@ -1,6 +1,9 @@
 // The trace's text utilities and the shared security attributes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "platform/static_init.h"
 #include "trace/shared_security_attributes.h"
 #include "trace/trace_utilities.h"
@@ -137,6 +140,18 @@ TEST(ClsidToString, FillsAndFreesTheHolder) {
   EXPECT_EQ(std::u16string(holder.Get()), u"{00000001-0002-0003-0405-060708090A0B}");
   FreeClsidString(holder);
   EXPECT_EQ(holder.Get(), nullptr);
+}
+
+TEST(ClsidToString, DefaultInitialisedHolderStartsEmpty) {
+  // A holder made without braces over stale memory: ClsidToString releases its old text
+  // first, so the holder must not pick up whatever the memory held.
+  alignas(ClsidText) unsigned char memory[sizeof(ClsidText)];
+  std::memset(memory, 0xAB, sizeof(memory));
+  ClsidText *holder = new (memory) ClsidText;
+  ASSERT_EQ(holder->Get(), nullptr);
+  ClsidToString(*holder, PlatformGuid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}});
+  EXPECT_EQ(std::u16string(holder->Get()), u"{00000001-0002-0003-0405-060708090A0B}");
+  FreeClsidString(*holder);
 }
 
 #if !defined(_WIN32)
