@@ -50,6 +50,7 @@ TEST(DelayLineSetDelayMs, LengthFromMilliseconds) {
       {40.0f, 48000, 1920},  // exactly the capacity
       {float(10.0 / 44100.0 * 1000.0), 44100, 9},  // the product lands just below 10
       {float(10.0 / 32000.0 * 1000.0), 32000, 10},  // 0.3125 ms is exact
+      {9.0625f, 48000, 434},  // (9.0625·0.001)·48000 is just below 435; 9.0625·48000·0.001 is 435
       {0.0f, 48000, 0},
       {-0.01f, 48000, 0},  // truncates to 0 from below
       {1.0f, -48000, 0},

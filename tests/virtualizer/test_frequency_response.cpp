@@ -259,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TapsCase{"HalfSample", 2.5 / 48.0, 48000, 1.0 + 1.0 / 63.0, true},
                       // 0.5 ms at 44.1 kHz is 22.05 samples: s = 1 + 2·0.05/63.
                       TapsCase{"At44k1", 0.5, 44100, 1.0 + 2.0 * (0.5 * 0.001 * 44100 - 22.0) / 63.0, true},
+                      // (9.0625·0.001)·48000 lies just below 435 (434 whole samples for the
+                      // delay line), so nearly a whole sample is left to the stretch.
+                      TapsCase{"ProductJustBelowWhole", 9.0625, 48000, 1.0 + 2.0 / 63.0, true},
                       // -2.5 samples: floor keeps the fraction at 0.5.
                       TapsCase{"NegativeDelay", -2.5 / 48.0, 48000, 1.0 + 1.0 / 63.0, true}),
     [](const ::testing::TestParamInfo<TapsCase> &info) { return std::string(info.param.name); });

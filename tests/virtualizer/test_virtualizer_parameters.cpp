@@ -71,6 +71,18 @@ TEST(VirtualizerParameters, EmptyOrShortPayloadChangesNothing) {
   }
 }
 
+TEST(VirtualizerParameters, IdsWithoutEffectConsumeButChangeNothing) {
+  for (const int32_t id : {0, 1, 5, 7, 9, 11, 13, 15}) {
+    VirtualizerPtr v(MakeVirtualizer());
+    std::vector<uint8_t> before(sizeof(SurroundVirtualizer));
+    std::memcpy(before.data(), v.get(), before.size());
+    std::vector<uint8_t> payload = Payload(40);
+    payload[0] = 1;  // a switch byte that would turn something on
+    EXPECT_GT(SetParameter(v.get(), id, payload), 0u) << id;
+    EXPECT_EQ(std::memcmp(before.data(), v.get(), before.size()), 0) << id;
+  }
+}
+
 TEST(VirtualizerParameters, SwitchesStoreTheByte) {
   VirtualizerPtr v(MakeVirtualizer());
   EXPECT_EQ(SetParameter(v.get(), 2, {7}), 1u);

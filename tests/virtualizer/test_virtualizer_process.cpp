@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/speaker_layout.h"
@@ -298,6 +299,88 @@ TEST(VirtualizerProcessTestTone, ChannelOutsideTheSlotsMeansNoTone) {
     Process(v.get(), block, kMaskStereo, kMaskStereo);
     EXPECT_EQ(block.data, input);
     EXPECT_EQ(v->TestOscillator.Phase, 0.0f);
+  }
+}
+
+// Every FIR slot holds one tap, a distinct power of two, and every cross delay a distinct
+// length: each path is then an exact scaling and shift, so the render can be followed
+// sample by sample in the stated precisions (pair sums in single precision; the group,
+// centre and LFE gains in double precision with one rounding per output sample).
+TEST(VirtualizerProcessRender, FollowsThePairRoutingAndTheGainPrecisions) {
+  constexpr int32_t kN = 300;
+  const int32_t slots[] = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (const uint32_t mask : {kMask51Back, kMask71}) {
+    for (const uint8_t lfeOn : {uint8_t(0), uint8_t(1)}) {
+      for (const float w : {1.0f, 0.6f}) {
+        SCOPED_TRACE(::testing::Message() << "mask " << mask << " LfeEnable " << int(lfeOn) << " w " << w);
+        VirtualizerPtr v = RenderingVirtualizer();
+        float scale[kFirSlotCount] = {};
+        for (size_t k = 0; k < std::size(slots); ++k) {
+          scale[slots[k]] = std::ldexp(1.0f, -int(k) - 1);
+          float taps[64] = {};
+          taps[0] = scale[slots[k]];
+          LoadFirSlot(v.get(), slots[k], 1, taps, 64);
+        }
+        v->FrontCrossDelayA.Length = 1;
+        v->FrontCrossDelayB.Length = 2;
+        v->BackCrossDelayA.Length = 3;
+        v->BackCrossDelayB.Length = 4;
+        v->SideCrossDelayA.Length = 5;
+        v->SideCrossDelayB.Length = 6;
+        const double gFront = double(0.3f), gBack = double(1.1f), gSide = double(0.45f), gCentre = double(0.8f),
+                     gLfe = double(1.7f);
+        v->FrontGroup.Gain = gFront;
+        v->BackGroup.Gain = gBack;
+        v->SideGroup.Gain = gSide;
+        v->CentreGroup.Gain = gCentre;
+        v->LfeGain = gLfe;
+        v->LfeEnable = lfeOn;
+        v->LfeLowPassCoefficients = BiquadCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // the identity
+        v->Header.ComponentPostGain = w;
+
+        Block block(kN), in(kN);
+        FillAll(block, 111);  // side speakers hold a signal also for the 5.1 mask
+        in.data = block.data;
+        Process(v.get(), block, mask, kMaskStereo);
+
+        // x through slot k and a delay of d samples, from silence.
+        auto path = [&](int32_t speaker, int32_t slot, int32_t d, int32_t i) {
+          return i >= d ? in[speaker][i - d] * scale[slot] : 0.0f;
+        };
+        const float dry = 1.0f - w;
+        for (int32_t i = 0; i < kN; ++i) {
+          float fl = float(gFront * double(path(SlotFrontLeft, 0, 0, i) + path(SlotFrontRight, 2, 2, i)));
+          float fr = float(gFront * double(path(SlotFrontRight, 3, 0, i) + path(SlotFrontLeft, 1, 1, i)));
+          fl = float(double(fl) + gBack * double(path(SlotBackLeft, 8, 0, i) + path(SlotBackRight, 10, 4, i)));
+          fr = float(double(fr) + gBack * double(path(SlotBackRight, 11, 0, i) + path(SlotBackLeft, 9, 3, i)));
+          if (mask == kMask71) {
+            fl = float(double(fl) + gSide * double(path(SlotSideLeft, 12, 0, i) + path(SlotSideRight, 14, 6, i)));
+            fr = float(double(fr) + gSide * double(path(SlotSideRight, 15, 0, i) + path(SlotSideLeft, 13, 5, i)));
+          }
+          const float centre = path(SlotFrontCentre, 4, 0, i);
+          fl = float(double(fl) + gCentre * double(centre));
+          fr = float(double(fr) + gCentre * double(centre));
+          if (lfeOn) {
+            const float lfe = 0.5f * in[SlotLowFrequency][i];
+            fl = float(double(fl) + gLfe * double(lfe));
+            fr = float(double(fr) + gLfe * double(lfe));
+          }
+          if (w != 1.0f) {
+            float dl, dr;
+            Downmix(in, mask, i, &dl, &dr);
+            fl = dry * dl + w * fl;
+            fr = dry * dr + w * fr;
+          }
+          ASSERT_EQ(block[SlotFrontLeft][i], fl) << i;
+          ASSERT_EQ(block[SlotFrontRight][i], fr) << i;
+          if (mask == kMask51Back) {
+            // Not part of a 5.1 render: the side speakers are left as they came.
+            ASSERT_EQ(block[SlotSideLeft][i], in[SlotSideLeft][i]) << i;
+            ASSERT_EQ(block[SlotSideRight][i], in[SlotSideRight][i]) << i;
+          }
+        }
+      }
+    }
   }
 }
 
