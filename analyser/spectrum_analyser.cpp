@@ -103,15 +103,19 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
   if (!UsableFftSize(N) || analyser->Mutex == nullptr || !Lock(analyser->Mutex)) return false;
   bool ready = uint32_t(analyser->FftSize) == N;
   if (!ready) {
-    // Allocate before releasing, so that a failure leaves the old configuration whole.
+    // The old buffers go first; when the new ones cannot be had the analyser is left
+    // unconfigured, and the next request configures afresh.
+    delete[] analyser->ComplexBuffer;
+    delete[] analyser->Window;
+    analyser->ComplexBuffer = nullptr;
+    analyser->Window = nullptr;
+    analyser->FftSize = 0;
     const size_t half = N / 2;
     float *buffer = new (std::nothrow) float[2 * size_t(N)]();
     float *window = new (std::nothrow) float[half];
     if (buffer != nullptr && window != nullptr) {
       // A periodic Hamming window of N/2 points: the divisor is N/2, not N/2 - 1.
       for (size_t i = 0; i < half; ++i) window[i] = float(0.54 - 0.46 * Cos(kTwoPi * double(i) / double(half)));
-      delete[] analyser->ComplexBuffer;
-      delete[] analyser->Window;
       analyser->ComplexBuffer = buffer;
       analyser->Window = window;
       analyser->FftSize = int32_t(N);

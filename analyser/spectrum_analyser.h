@@ -45,8 +45,9 @@ BVDSP_REALTIME void FeedSpectrumAnalyser(SpectrumAnalyser *analyser, int32_t cha
                                          int32_t channelCount, int32_t frames);
 
 // Under the mutex: makes the analyser ready for an FFT of N points (a power of two from
-// 2 to kMaxFftSize). False, with the analyser left exactly as it was, for any other N or
-// when the buffers cannot be allocated. The same N again changes nothing.
+// 2 to kMaxFftSize). False, with the analyser left exactly as it was, for any other N;
+// false, with the analyser unconfigured (FftSize 0, no buffers), when the new buffers
+// cannot be allocated. The same N again changes nothing.
 bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N);
 
 // The steps of one analysis; the caller holds the mutex. On an unconfigured analyser

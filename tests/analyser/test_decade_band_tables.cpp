@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "analyser/decade_band_tables.h"
+#include "analyser/octave_band_tables.h"
+#include "engine/portable_math.h"
 
 using namespace bvdsp;
 
@@ -30,6 +32,29 @@ TEST(R80BandTables, RecordsFollowTheR80SeriesAndBothArraysAgree) {
   }
   EXPECT_GE(R80BandTables.BandsA[0]->Centre, 9.7);
   EXPECT_LT(R80BandTables.BandsA[0]->Centre / std::pow(10.0, 0.0125), 9.7);
+}
+
+// The centres come from one running product from 1.0 (a closed-form power per band
+// differs from it in the last bits), the edges from one multiplication and one division
+// by 2^(1/48): both arrays hold exactly those doubles.
+TEST(R80BandTables, RecordsAreThoseOfTheRunningProduct) {
+  const double step = Pow(10.0, 0.0125);
+  const double w = Pow(2.0, 1.0 / 48.0);
+  double c = 1.0;
+  int multiplications = 0;
+  while (c < 9.7) {
+    c = c * step;
+    ++multiplications;
+  }
+  EXPECT_EQ(multiplications, 79);
+  for (int32_t i = 0; i < kR80BandCount; ++i) {
+    for (R80BandRecord **array : {R80BandTables.BandsA, R80BandTables.BandsB}) {
+      ASSERT_EQ(array[i]->Centre, c) << i;
+      ASSERT_EQ(array[i]->Upper, w * c) << i;
+      ASSERT_EQ(array[i]->Lower, c / w) << i;
+    }
+    c = c * step;
+  }
 }
 
 TEST(R80BandTables, BuildAndDestroyOwnTheirTables) {
@@ -118,6 +143,27 @@ TEST(R80BandTables, IntegrateMatchesLinearSpectrumIntegral) {
       const double expected = (z * z - a * a) / 2.0;
       // Float positions (half an ulp at each end, weighted by P there) and float sums.
       EXPECT_NEAR(out[b], expected, 1e-5 * expected + 2.0 * FLT_EPSILON * z * z) << sampleRate << " " << b;
+    }
+  }
+}
+
+// Each decade band integrates exactly as a fractional-octave band with the same two
+// edges rounded to floats (the band aggregation's own arithmetic is checked bit for bit
+// elsewhere), also where the top bands collapse onto the last bin.
+TEST(R80BandTables, IntegrateIsTheBandIntegralOverFloatEdges) {
+  std::vector<float> P(2049);
+  for (size_t k = 0; k < P.size(); ++k) P[k] = float((k * 7919) % 1000) / 250.0f;
+  for (int32_t sampleRate : {48000, 44100, 16000}) {
+    for (int32_t binCount : {2048, 64}) {
+      std::vector<float> out(kR80BandCount, -1.0f);
+      IntegrateR80Bands(&R80BandTables, P.data(), binCount, out.data(), sampleRate);
+      for (int32_t b = 0; b < kR80BandCount; ++b) {
+        const float edges[2] = {float(R80BandTables.BandsA[b]->Lower), float(R80BandTables.BandsA[b]->Upper)};
+        const float centre = 0.0f;
+        float expected = -2.0f;
+        AggregateBands(P.data(), binCount, edges, &centre, 2, &expected, sampleRate, true);
+        ASSERT_EQ(out[b], expected) << sampleRate << " Hz, " << binCount << " bins, band " << b;
+      }
     }
   }
 }

@@ -62,6 +62,46 @@ double DirectSample(const std::vector<float> &P, double x) {
   return P[k] + (x - double(k)) * (double(P[k + 1]) - P[k]);
 }
 
+// The band value written out in single precision: positions min(binCount, f * scale)
+// (the minimum in double), then the lower partial piece, the upper partial piece and
+// the whole-bin trapezoids, in that order; or the interpolation at the centre.
+float ReferencePosition(float hz, float scale, int32_t binCount) {
+  return float(std::min(double(binCount), double(hz * scale)));
+}
+
+float ReferenceBand(const std::vector<float> &P, int32_t binCount, float scale, float lowEdge, float highEdge,
+                    float centre, bool integrate) {
+  if (!integrate) {
+    const float x = ReferencePosition(centre, scale, binCount);
+    const float f = std::floor(x), g = std::ceil(x);
+    if (f == g) return P[size_t(x)];
+    return (g - x) * P[size_t(f)] + (x - f) * P[size_t(g)];
+  }
+  const float a = ReferencePosition(lowEdge, scale, binCount);
+  const float z = ReferencePosition(highEdge, scale, binCount);
+  const float fa = std::floor(a), fz = std::floor(z);
+  if (fa == fz) {
+    if (a == float(binCount) && z == float(binCount)) return 0.0f;
+    const float m = (a + z) * 0.5f;
+    const float lowWeight = (fa + 1.0f) - m;
+    return (z - a) * (lowWeight * P[size_t(fa)] + (m - fa) * P[size_t(fa) + 1]);
+  }
+  const float ca = std::ceil(a), cz = std::ceil(z);
+  float sum = 0.0f;
+  if (ca != fa) {
+    const float ml = (ca + a) * 0.5f;
+    const float piece = (ca - ml) * P[size_t(fa)] + (ml - fa) * P[size_t(ca)];
+    sum = sum + (piece * (ca - a)) / (ca - fa);
+  }
+  if (cz != fz) {
+    const float mh = (fz + z) * 0.5f;
+    const float piece = (cz - mh) * P[size_t(fz)] + (mh - fz) * P[size_t(cz)];
+    sum = sum + ((z - fz) * piece) / (cz - fz);
+  }
+  for (size_t k = size_t(ca); k < size_t(fz); ++k) sum = sum + (P[k] + P[k + 1]) * 0.5f;
+  return sum;
+}
+
 }  // namespace
 
 TEST(OctaveBandTables, EverySelectorPicksItsTableWithItsCounts) {
@@ -115,6 +155,39 @@ TEST(OctaveBandTables, ShiftedTableIsOctave24WithoutItsSixLowestBands) {
   for (int32_t j = 0; j < shifted.Edges.Count; ++j) EXPECT_EQ(shifted.Edges.Data[j], full.Edges.Data[j + 6]) << j;
   for (int32_t j = 0; j < shifted.Centres.Count; ++j)
     EXPECT_EQ(shifted.Centres.Data[j], full.Centres.Data[j + 6]) << j;
+}
+
+// Band values to the last bit, against the single-precision steps in their fixed order,
+// for every table, both modes, rates where the top bands collapse onto the last bin and
+// sizes from a few bins (bands inside one bin) to thousands.
+TEST(AggregateBands, BandValuesFollowTheFixedArithmeticBitForBit) {
+  const uint32_t seed = 31337;
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> level(0.0f, 2.0f);
+  for (int32_t sampleRate : {16000, 44100, 48000}) {
+    for (int32_t N : {16, 2048, 16384}) {
+      const int32_t binCount = N / 2;
+      std::vector<float> P(size_t(binCount) + 1);
+      for (float &v : P) v = level(rng);
+      const float scale = float(2 * binCount) / float(sampleRate);
+      for (const TableCase &t : kTables) {
+        const BandTable *table = BandTableForSelector(t.selector);
+        for (bool integrate : {true, false}) {
+          SCOPED_TRACE(::testing::Message() << sampleRate << " Hz, N " << N << ", selector " << t.selector
+                                            << (integrate ? ", integrating" : ", at the centre"));
+          std::vector<float> out(kMaxOut, -1.0f);
+          AggregateBands(P.data(), binCount, table->Edges.Data, table->Centres.Data, table->Edges.Count, out.data(),
+                         sampleRate, integrate);
+          for (int32_t b = 0; b + 1 < table->Edges.Count; ++b) {
+            ASSERT_EQ(out[b], ReferenceBand(P, binCount, scale, table->Edges.Data[b], table->Edges.Data[b + 1],
+                                            table->Centres.Data[b], integrate))
+                << b;
+          }
+        }
+      }
+    }
+  }
 }
 
 // A flat spectrum p: each integrated band is p times its width in bins, each sampled

@@ -1,6 +1,6 @@
 // Running out of memory: creation reports failure and keeps nothing, a configuration
-// that cannot allocate answers nothing and keeps the previous one, the decade tables
-// release what they built. Nothing throws.
+// that cannot allocate answers nothing and leaves the analyser unconfigured, the decade
+// tables release what they built. Nothing throws.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,22 +40,28 @@ TEST(OutOfMemory, CreateFailsCleanlyAtEveryAllocation) {
   }
 }
 
-// The complex buffer, then the window: a request answers 0 bytes and the analyser keeps
-// its previous configuration; the next request configures afresh.
-TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndKeepsTheAnalyser) {
+// The complex buffer, then the window: a request answers 0 bytes and leaves the
+// analyser unconfigured (the old buffers are gone); the next request configures afresh,
+// for the old size as for a new one.
+TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndLeavesTheAnalyserUnconfigured) {
   SpectrumAnalyser analyser;
   ASSERT_TRUE(SpectrumAnalyserCreate(&analyser, 48000));
-  ASSERT_EQ(RequestBytes(&analyser, 512), 9u);
-  const float *window = analyser.Window;
   for (int nth = 1; nth <= 2; ++nth) {
-    FailNothrowAllocation(nth);
-    EXPECT_EQ(RequestBytes(&analyser, 1024), 0u) << nth;
-    FailNothrowAllocation(0);
-    EXPECT_EQ(analyser.FftSize, 512) << nth;
-    EXPECT_EQ(analyser.Window, window) << nth;
+    for (uint32_t retry : {512u, 1024u}) {
+      SCOPED_TRACE(::testing::Message() << "allocation " << nth << ", then N " << retry);
+      ASSERT_EQ(RequestBytes(&analyser, 512), 9u);
+      FailNothrowAllocation(nth);
+      EXPECT_EQ(RequestBytes(&analyser, 1024), 0u);
+      FailNothrowAllocation(0);
+      EXPECT_EQ(analyser.FftSize, 0);
+      EXPECT_EQ(analyser.Window, nullptr);
+      EXPECT_EQ(analyser.ComplexBuffer, nullptr);
+      EXPECT_EQ(RequestBytes(&analyser, retry), 9u);
+      EXPECT_EQ(analyser.FftSize, int32_t(retry));
+      EXPECT_NE(analyser.Window, nullptr);
+      EXPECT_NE(analyser.ComplexBuffer, nullptr);
+    }
   }
-  EXPECT_EQ(RequestBytes(&analyser, 1024), 9u);
-  EXPECT_EQ(analyser.FftSize, 1024);
   // The same size again allocates nothing, so a failing allocation cannot touch it.
   FailNothrowAllocation(1);
   EXPECT_EQ(RequestBytes(&analyser, 1024), 9u);

@@ -12,6 +12,7 @@
 
 #include "analyser/octave_band_tables.h"
 #include "analyser/spectrum_analyser.h"
+#include "engine/portable_math.h"
 
 using namespace bvdsp;
 
@@ -61,6 +62,63 @@ std::vector<double> DirectPowerSpectrum(const std::vector<double> &x, int32_t N)
     std::complex<double> sum = 0.0;
     for (int32_t n = 0; n < half; ++n) sum += windowed[n] * std::polar(1.0, 2 * kPi * double(int64_t(n) * k % N) / N);
     P[k] = std::norm(sum) / (double(N) * N) * (k == 0 || k == half ? 1.0 : 2.0);
+  }
+  return P;
+}
+
+// The analysis written out step by step in single precision: clamp with the IEEE
+// maximum and minimum, window, zero-pad, bit-reverse, butterflies whose twiddle advances
+// by w += w (alpha + i beta) with alpha = (s * -2) * s, s = sin(theta / 2) and
+// beta = sin(theta) from theta = float(2 pi / L), then the one-sided power scaled by
+// (1/N)^2. The window is
+// the analyser's own (checked against its closed form elsewhere); the sines are the
+// engine's single-precision sine, as in every design path.
+std::vector<float> ReferencePowerSpectrum(const std::vector<float> &samples, const float *window, int32_t N) {
+  const int32_t half = N / 2;
+  std::vector<float> re(N, 0.0f), im(N, 0.0f);
+  for (int32_t i = 0; i < half; ++i) {
+    float x = std::fmax(-1.0e6f, samples[i]);
+    x = std::fmin(1.0e6f, x);
+    re[i] = x * window[i];
+  }
+  int32_t bits = 0;
+  while ((1 << bits) < N) ++bits;
+  for (int32_t i = 0; i < N; ++i) {
+    int32_t j = 0;
+    for (int32_t b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  for (int32_t L = 2; L <= N; L *= 2) {
+    const int32_t H = L / 2;
+    const float theta = float(6.283185307179586 / double(L));
+    const float s = SinF(theta / 2.0f);
+    const float beta = SinF(theta);
+    const float alpha = (s * -2.0f) * s;
+    float wr = 1.0f, wi = 0.0f;
+    for (int32_t j = 0; j < H; ++j) {
+      for (int32_t g = 0; g < N; g += L) {
+        const int32_t a = g + j, b = a + H;
+        const float tr = wr * re[b] - wi * im[b];
+        const float ti = wr * im[b] + wi * re[b];
+        re[b] = re[a] - tr;
+        im[b] = im[a] - ti;
+        re[a] = re[a] + tr;
+        im[a] = im[a] + ti;
+      }
+      const float nextWr = wr + (wr * alpha - wi * beta);
+      const float nextWi = wi + (wi * alpha + wr * beta);
+      wr = nextWr;
+      wi = nextWi;
+    }
+  }
+  const float scale = (1.0f / float(N)) * (1.0f / float(N));
+  std::vector<float> P(half + 1);
+  for (int32_t k = 0; k <= half; ++k) {
+    const float power = re[k] * re[k] + im[k] * im[k];
+    P[k] = (k == 0 || k == half ? power : 2.0f * power) * scale;
   }
   return P;
 }
@@ -206,6 +264,30 @@ TEST_F(AnalyserTest, PowerSpectrumMatchesDirectDft) {
     double peak = 0.0;
     for (double v : direct) peak = std::max(peak, v);
     for (int k = 0; k <= N / 2; ++k) EXPECT_NEAR(P[k], direct[k], (2e-6 + N * 6e-8) * peak) << k;
+  }
+}
+
+// The transform's arithmetic is fixed to the last bit (the Linux and Windows builds must
+// agree): the power spectrum equals the step-by-step single-precision reference exactly,
+// clamped and NaN samples included.
+TEST_F(AnalyserTest, PowerSpectrumFollowsTheFixedArithmeticBitForBit) {
+  const uint32_t seed = 99;
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  for (int32_t N : {2, 4, 8, 256, 4096}) {
+    SCOPED_TRACE(N);
+    std::vector<float> samples(N / 2);
+    for (float &v : samples) v = uniform(rng);
+    if (N >= 8) {
+      samples[1] = std::numeric_limits<float>::quiet_NaN();
+      samples[2] = 3e6f;
+      samples[3] = -std::numeric_limits<float>::infinity();
+    }
+    FeedMono(&analyser_, samples);
+    const float *P = Analyse(uint32_t(N));
+    const std::vector<float> expected = ReferencePowerSpectrum(samples, analyser_.Window, N);
+    for (int k = 0; k <= N / 2; ++k) ASSERT_EQ(P[k], expected[k]) << k;
   }
 }
 
