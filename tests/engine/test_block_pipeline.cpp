@@ -592,7 +592,8 @@ TEST(PipelineLongBlocks, PiecesStayInsideOneBusyMark) {
     RaiseFlag(instance->ProcessLockout);  // as a creation arriving mid-block would
   };
   constexpr int kFrames = 1300;
-  std::vector<std::vector<float>> storage(8, std::vector<float>(kFrames, 0.25f));
+  // Room for three whole pieces: the probe looks at sample 511 of every piece it gets.
+  std::vector<std::vector<float>> storage(8, std::vector<float>(3 * 512, 0.25f));
   float *channels[8];
   for (int k = 0; k < 8; ++k) channels[k] = storage[k].data();
   const AudioBlock block{channels, 0, 0, 0};
