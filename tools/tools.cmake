@@ -22,3 +22,10 @@ if(NOT WIN32)
     add_dependencies(bvdsp-render bvdsp)
   endif()
 endif()
+
+# A libFuzzer target over the exports (scripts/fuzz.sh builds it with clang).
+if(BVDSP_BUILD_FUZZERS)
+  add_executable(fuzz_exports ${PROJECT_SOURCE_DIR}/tools/fuzz/fuzz_exports.cpp)
+  target_link_libraries(fuzz_exports PRIVATE bvdsp_core)
+  target_link_options(fuzz_exports PRIVATE -fsanitize=fuzzer)
+endif()
