@@ -9,6 +9,7 @@
 #include "support/host_fixture.h"
 
 using bvdsp::test::AllocationScope;
+using bvdsp::test::LongBuffers;
 using bvdsp::test::MakeFormat;
 using bvdsp::test::PayloadBuilder;
 using bvdsp::test::TestHost;
@@ -106,10 +107,8 @@ TEST(ProcessAllocations, NoneOverManyBlocksAndFormats) {
     TestHost host;
     configuration.setUp(host);
     host.Buffers().FillRamp(0xFF);
-    std::vector<std::vector<float>> longBuffers(8, std::vector<float>(1500, 0.01f));
-    float *longChannels[8];
-    for (int k = 0; k < 8; ++k) longChannels[k] = longBuffers[k].data();
-    const AudioBlock longBlock{longChannels, 0, 0, 0};
+    const LongBuffers longBuffers(1500, 0.01f);
+    const AudioBlock &longBlock = longBuffers.block;
     uint64_t counted;
     {
       AllocationScope scope;

@@ -18,6 +18,7 @@
 
 using namespace bvdsp;
 using bvdsp::test::HostBuffers;
+using bvdsp::test::LongBuffers;
 using bvdsp::test::MakeFormat;
 using bvdsp::test::PayloadBuilder;
 using bvdsp::test::Probe;
@@ -554,13 +555,12 @@ TEST(PipelineLongBlocks, RunInPiecesOfAtMost512Frames) {
   host.SetU8(0, -8, 0);
   host.SetU8(0, -7, 1);  // parallel: the copy into the 512-sample scratch must stay inside it
   constexpr int kFrames = 1300;
-  std::vector<std::vector<float>> storage(8, std::vector<float>(kFrames));
-  float *channels[8];
-  for (int k = 0; k < 8; ++k) {
-    channels[k] = storage[k].data();
-    for (int i = 0; i < kFrames; ++i) storage[k][i] = float(i % 64) / 64.0f;
+  LongBuffers buffers(kFrames, 0.0f);
+  for (auto &samples : buffers.storage) {
+    for (int i = 0; i < kFrames; ++i) samples[i] = float(i % 64) / 64.0f;
   }
-  const AudioBlock block{channels, 0, 0, 0};
+  std::vector<std::vector<float>> &storage = buffers.storage;
+  const AudioBlock &block = buffers.block;
   const StreamFormat in = MakeFormat(2, 0x3, kFrames), out = MakeFormat(2, 0x3, 1100);
   BVDSPAPI_Process(host.Instance(), &block, &in, &out);
   ASSERT_EQ(probe.calls.size(), 3u);
@@ -593,10 +593,8 @@ TEST(PipelineLongBlocks, PiecesStayInsideOneBusyMark) {
   };
   constexpr int kFrames = 1300;
   // Room for three whole pieces: the probe looks at sample 511 of every piece it gets.
-  std::vector<std::vector<float>> storage(8, std::vector<float>(3 * 512, 0.25f));
-  float *channels[8];
-  for (int k = 0; k < 8; ++k) channels[k] = storage[k].data();
-  const AudioBlock block{channels, 0, 0, 0};
+  const LongBuffers buffers(3 * 512, 0.25f);
+  const AudioBlock &block = buffers.block;
   const StreamFormat stereo = MakeFormat(2, 0x3, kFrames);
   BVDSPAPI_Process(instance, &block, &stereo, &stereo);
   EXPECT_EQ(busyDuringCall, (std::vector<bool>{true, true, true}));

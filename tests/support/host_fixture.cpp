@@ -28,6 +28,11 @@ PayloadBuilder &PayloadBuilder::U32(uint32_t value) {
 
 PayloadBuilder &PayloadBuilder::F32(float value) { return U32(std::bit_cast<uint32_t>(value)); }
 
+LongBuffers::LongBuffers(int32_t frames, float value)
+    : storage(BVDSP_MAX_CHANNELS, std::vector<float>(size_t(frames), value)), block{channels, 0, 0, 0} {
+  for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = storage[size_t(k)].data();
+}
+
 HostBuffers::HostBuffers() {
   for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) channels[k] = samples[k];
   block = AudioBlock{channels, 0x1122334455667788ull, 0, 0};

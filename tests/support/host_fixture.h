@@ -55,6 +55,17 @@ struct HostBuffers {
   }
 };
 
+// Eight planar slot buffers longer than a block's 512-frame limit, and their block.
+struct LongBuffers {
+  std::vector<std::vector<float>> storage;
+  float *channels[BVDSP_MAX_CHANNELS];
+  AudioBlock block;
+
+  LongBuffers(int32_t frames, float value);
+  LongBuffers(const LongBuffers &) = delete;
+  LongBuffers &operator=(const LongBuffers &) = delete;
+};
+
 // One engine instance for a test, freed (components first) when it goes away.
 class TestHost {
  public:
