@@ -1,0 +1,291 @@
+// The host-conformance matrix: the checks a plugin validator runs, over block sizes,
+// sample rates, every pair of a table of input and output layouts (real and odd masks,
+// matching and mismatched channel counts) and a set of engine configurations. Each engine
+// is built once per sample rate and configuration and then processes every block of the
+// matrix. For every block:
+// - the output is finite where the stages may write it, for a finite input;
+// - nothing outside the region the stage rules let the block write changes, bit for bit,
+//   over the whole length of all eight buffers (block_model.h derives the region);
+// - each component's meter count follows the output channel count of its last processed
+//   block, and every peak is finite, non-negative and within the largest |sample| at the
+//   meter point: exactly that maximum where the meter point is the output, a bound from
+//   the layout gains where it is hidden inside the chain;
+// - BVDSPAPI_Process allocates nothing (allocation_counter.h says what is counted).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "alloc/allocation_counter.h"
+#include "conformance/block_model.h"
+#include "conformance/engine_plan.h"
+#include "conformance/slot_buffers.h"
+#include "engine/instance.h"
+#include "support/host_fixture.h"
+
+namespace bvdsp::test {
+namespace {
+
+struct NamedMask {
+  const char *name;
+  uint32_t mask;
+};
+
+constexpr NamedMask kLayouts[] = {
+    {"mono", 0x4},          {"stereo", 0x3},          {"2.1", 0xB},           {"quad", 0x33},
+    {"5.1back", 0x3F},      {"5.1side", 0x60F},       {"7.1", 0x63F},
+    // Odd masks: no speaker, a lone LFE, a named position outside the eight slots alone,
+    // only the bits past the speaker table, all 32 bits, 7.1 with one further bit.
+    {"none", 0x0},          {"lfe", 0x8},             {"backCentre", 0x100},  {"bits18to31", 0xFFFC0000},
+    {"all32", 0xFFFFFFFF},  {"7.1+bit18", 0x4063F},
+};
+
+constexpr int32_t kBlockSizes[] = {0, 1, 7, 64, 511, 512, 513, 1500};
+static_assert(SlotBuffers::kLongestBlock >= 1500);
+
+// Channel counts that disagree with the masks: none, negative, above eight.
+struct CountVariant {
+  int32_t in, out;  // kAsMask: the mask's bit count
+};
+constexpr int32_t kAsMask = 1000;
+constexpr int32_t kSwapped = 1001;  // each side takes the other mask's bit count
+constexpr CountVariant kCountVariants[] = {{0, kAsMask},       {-1, kAsMask},  {12, kAsMask}, {kAsMask, 0},
+                                           {kAsMask, -3},      {kAsMask, 12},  {kSwapped, kSwapped}};
+
+// Input and output frame counts that differ, or one of them negative.
+constexpr int32_t kFramePairs[][2] = {{512, 64}, {64, 512}, {1500, 7}, {7, 1500}, {-1, 64}, {64, -1}};
+
+constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1};
+
+// A meter hidden inside the chain is bounded by the largest input sample times what the
+// layout steps before it can add: a filled speaker takes at most two contributions of gain
+// at most 1.4118311 (below 3), a folded-into speaker its own sample plus at most seven
+// other speakers, two lookups each, at that gain (below 21); the chains here fill and
+// fold at most once each before a hidden meter.
+constexpr float kHiddenMeterAmplification = 64.0f;
+
+int32_t BitCount(uint32_t mask) { return std::popcount(mask); }
+
+std::vector<BlockCase> MakeCases() {
+  std::vector<BlockCase> cases;
+  size_t pairIndex = 0;
+  for (const NamedMask &in : kLayouts) {
+    for (const NamedMask &out : kLayouts) {
+      const int32_t inBits = BitCount(in.mask), outBits = BitCount(out.mask);
+      for (const int32_t frames : kBlockSizes) {
+        cases.push_back({inBits, outBits, in.mask, out.mask, frames, frames});
+      }
+      size_t variantIndex = 0;
+      for (const CountVariant &v : kCountVariants) {
+        const int32_t frames = kBlockSizes[(pairIndex + variantIndex++) % std::size(kBlockSizes)];
+        const int32_t inCount = v.in == kSwapped ? outBits : v.in == kAsMask ? inBits : v.in;
+        const int32_t outCount = v.out == kSwapped ? inBits : v.out == kAsMask ? outBits : v.out;
+        cases.push_back({inCount, outCount, in.mask, out.mask, frames, frames});
+      }
+      for (const auto &frames : kFramePairs) {
+        cases.push_back({inBits, outBits, in.mask, out.mask, frames[0], frames[1]});
+      }
+      ++pairIndex;
+    }
+  }
+  return cases;
+}
+
+const std::vector<BlockCase> &MatrixCases() {
+  static const std::vector<BlockCase> cases = MakeCases();
+  return cases;
+}
+
+std::string Describe(const BlockCase &b) {
+  std::ostringstream text;
+  text << "input " << b.inCount << " ch mask 0x" << std::hex << b.inMask << std::dec << " "
+       << b.inFrames << " frames, output " << b.outCount << " ch mask 0x" << std::hex << b.outMask << std::dec
+       << " " << b.outFrames << " frames";
+  return text.str();
+}
+
+std::string Hex(float value) {
+  std::ostringstream text;
+  text << value << " (0x" << std::hex << std::bit_cast<uint32_t>(value) << ")";
+  return text.str();
+}
+
+// Collects the faults of the matrix; the first few are reported in full.
+class Faults {
+ public:
+  static constexpr int kReportedInFull = 12;
+  void Add(const BlockCase &block, const std::string &what) {
+    if (++count_ <= kReportedInFull) ADD_FAILURE() << Describe(block) << ": " << what;
+  }
+  ~Faults() {
+    if (count_ > kReportedInFull) ADD_FAILURE() << "and " << count_ - kReportedInFull << " further faults";
+  }
+
+ private:
+  int count_ = 0;
+};
+
+// The counter must see an allocation in this program, or a count of zero proves nothing.
+bool AllocationCounterIsLive() {
+  AllocationScope scope;
+  int *volatile object = new int(1);
+  delete object;
+  if (scope.Count() == 0) return false;
+  if (!AllocationCounterCoversMalloc()) return true;
+  const uint64_t before = scope.Count();
+  void *volatile block = std::malloc(24);
+  std::free(block);
+  return scope.Count() > before;
+}
+
+TEST(MatrixAllocationCounter, SeesAllocationsInThisProgram) { EXPECT_TRUE(AllocationCounterIsLive()); }
+
+struct MatrixParam {
+  int32_t sampleRate;
+  const EnginePlan *plan;
+};
+
+class HostConformance : public ::testing::TestWithParam<MatrixParam> {};
+
+// The first sample outside the writable region that changed, or inside it that is not finite.
+void CheckBuffers(const SlotBuffers &buffers, const WritableRegion &region, const BlockCase &block, Faults &faults) {
+  const int32_t length = buffers.Length();
+  for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
+    const float *now = buffers.Samples(k);
+    const float *before = buffers.Initial(k);
+    const int32_t writable = std::min(region.frames[k], length);
+    for (int32_t i = 0; i < writable; ++i) {
+      if (!std::isfinite(now[i])) {
+        faults.Add(block, "slot " + std::to_string(k) + " frame " + std::to_string(i) + " is " + Hex(now[i]));
+        return;
+      }
+    }
+    if (std::memcmp(now + writable, before + writable, sizeof(float) * size_t(length - writable)) == 0) continue;
+    for (int32_t i = writable; i < length; ++i) {
+      if (std::bit_cast<uint32_t>(now[i]) != std::bit_cast<uint32_t>(before[i])) {
+        faults.Add(block, "slot " + std::to_string(k) + " frame " + std::to_string(i) + " outside the writable " +
+                              std::to_string(writable) + " frames changed from " + Hex(before[i]) + " to " +
+                              Hex(now[i]));
+        return;
+      }
+    }
+  }
+}
+
+// What a component's meters must read back after a block.
+struct MeterState {
+  uint32_t count = 2;  // MeterCount after creation
+  // What each peak starts from: the creation value until a read covers the channel, then 0.
+  float start[BVDSP_MAX_CHANNELS];
+  MeterState() { std::fill(std::begin(start), std::end(start), 0.000001f); }
+};
+
+TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
+  const int32_t rate = GetParam().sampleRate;
+  const EnginePlan &plan = *GetParam().plan;
+  ASSERT_TRUE(AllocationCounterIsLive());
+  TestHost host(plan.hardware ? 1u : 0u);
+  ASSERT_NE(host.Instance(), nullptr);
+  ApplyPlan(host, plan, rate);
+
+  // Components need a rate of at least 2 Hz (their analysers' band tables); below that
+  // the creation is refused and the matrix runs on the bare frame.
+  const bool present = rate >= 2;
+  std::vector<MeterState> meters(plan.components.size());
+  for (const ComponentPlan &c : plan.components) {
+    const bool created = host.Instance()->ComponentSlots[c.id] != nullptr;
+    ASSERT_EQ(created, present) << "component type " << c.type << " in slot " << c.id << " at " << rate << " Hz";
+    EXPECT_EQ(host.ReadMeters(c.id).bytesWritten, present ? 12u : 0u);  // count 2 and two peaks
+  }
+  for (MeterState &state : meters) std::fill(state.start, state.start + 2, 0.0f);  // zeroed by that read
+
+  SlotBuffers buffers;
+  Faults faults;
+  int cases = 0;
+  for (const BlockCase &block : MatrixCases()) {
+    ++cases;
+    const StreamFormat input = MakeFormat(block.inCount, block.inMask, block.inFrames, uint32_t(rate));
+    const StreamFormat output = MakeFormat(block.outCount, block.outMask, block.outFrames, uint32_t(rate));
+    const float largestInput = buffers.Prepare(block, plan.blockMode);
+    uint64_t allocations;
+    {
+      AllocationScope scope;
+      BVDSPAPI_Process(host.Instance(), &buffers.Block(), &input, &output);
+      allocations = scope.Count();
+    }
+    if (allocations != 0) faults.Add(block, std::to_string(allocations) + " heap allocations in the block");
+
+    const BlockOutcome outcome = PredictBlock(plan, present, block);
+    CheckBuffers(buffers, outcome.region, block, faults);
+    if (!present) continue;
+
+    const int32_t meteredChannels = std::min(block.outCount, int32_t(BVDSP_MAX_CHANNELS));
+    for (size_t index = 0; index < plan.components.size(); ++index) {
+      const MeterReply reply = host.ReadMeters(plan.components[index].id);
+      const bool ran = std::find(outcome.ran.begin(), outcome.ran.end(), int32_t(index)) != outcome.ran.end();
+      MeterState &state = meters[index];
+      if (ran) state.count = uint32_t(meteredChannels);
+      const uint32_t count = state.count;
+      const uint32_t bytes = int32_t(count) > 0 ? 4 + 4 * count : 4;
+      const std::string meter = "meters of slot " + std::to_string(plan.components[index].id);
+      if (reply.count != count || reply.bytesWritten != bytes) {
+        faults.Add(block, meter + ": count " + std::to_string(int32_t(reply.count)) + " in " +
+                              std::to_string(reply.bytesWritten) + " bytes, expected " +
+                              std::to_string(int32_t(count)) + " in " + std::to_string(bytes));
+        continue;
+      }
+      const bool atOutput = ran && outcome.exactOutputFactor != 0.0f && int32_t(index) == outcome.ran.back();
+      for (size_t c = 0; c < reply.peaks.size(); ++c) {
+        const float peak = reply.peaks[c];
+        const float start = state.start[c];
+        state.start[c] = 0.0f;  // the read zeroes the peak
+        const std::string which = meter + " channel " + std::to_string(c) + ": " + Hex(peak);
+        if (!std::isfinite(peak) || peak < 0.0f) {
+          faults.Add(block, which + " is not a finite magnitude");
+        } else if (!ran) {
+          if (peak != start) faults.Add(block, which + " changed although the component did not run");
+        } else if (atOutput) {
+          // The output is the meter point times an exact factor (2 for the solo boost).
+          const float *samples = buffers.Samples(int32_t(c));
+          float largest = 0.0f;
+          for (int32_t i = 0; i < block.outFrames; ++i) largest = std::max(largest, std::fabs(samples[i]));
+          const float factor = outcome.exactOutputFactor;  // 1 or 2: the products are exact
+          if (peak * factor != std::max(start * factor, largest)) {
+            faults.Add(block, which + ", the output's largest |sample| is " + Hex(largest) + ", the meter started at " +
+                                  Hex(start));
+          }
+        } else if (peak > std::max(start, largestInput * kHiddenMeterAmplification)) {
+          faults.Add(block, which + " above the bound for input peak " + Hex(largestInput));
+        }
+      }
+    }
+  }
+  ReleasePlan(host, plan);
+  RecordProperty("cases", cases);
+  std::printf("[ matrix   ] %d blocks at %d Hz, %s\n", cases, int(rate), plan.name);
+}
+
+std::vector<MatrixParam> MatrixParams() {
+  std::vector<MatrixParam> params;
+  for (const int32_t rate : kSampleRates) {
+    for (const EnginePlan &plan : EnginePlans()) params.push_back({rate, &plan});
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, HostConformance, ::testing::ValuesIn(MatrixParams()),
+                         [](const ::testing::TestParamInfo<MatrixParam> &info) {
+                           return std::string(info.param.plan->name) + "_" +
+                                  std::to_string(info.param.sampleRate) + "Hz";
+                         });
+
+}  // namespace
+}  // namespace bvdsp::test
