@@ -39,6 +39,8 @@ void FoldToOutputRegion(WritableRegion &region, uint32_t out, int32_t n) {
 
 void VirtualizerRegion(WritableRegion &region, const ComponentPlan &c, bool effectsOff, uint32_t in, uint32_t out,
                        int32_t n) {
+  // The test tone replaces the whole block, all eight buffers, before the lockout is seen.
+  if (c.testTone) region.Channels(BVDSP_MAX_CHANNELS, n);
   if (c.lockedOut) return;
   if (out == 0) {
     region.Slot(kFrontLeft, n);
@@ -118,8 +120,8 @@ BlockOutcome PredictBlock(const EnginePlan &plan, bool componentsPresent, const 
   }
   region.Channels(c, n);  // output gain, solo boost
 
-  const bool boost = solo >= 0;  // the solo boost is on in every plan
-  if (plan.effectsOn && !outcome.ran.empty()) outcome.exactOutputFactor = boost ? 2.0f : 1.0f;
+  outcome.soloBoost = solo >= 0;  // SoloBoost is on in every plan
+  outcome.lastMeterReachesOutput = plan.effectsOn && !outcome.ran.empty();
   return outcome;
 }
 

@@ -11,7 +11,7 @@
 //   output mask of 0);
 // - the virtualizer's render works in place on FL, FR and the buffers of its input's
 //   speakers; its fold path and mono path are the fold rules above; a block that meets
-//   its lockout is left as it is;
+//   its lockout is left as it is; its test tone first sets all eight buffers;
 // - hardware mode, the instance lockout and a component whose turn does not come write
 //   nothing.
 // Every stage writes a prefix of a buffer, so the region is one frame count per slot.
@@ -47,9 +47,10 @@ struct BlockOutcome {
   WritableRegion region;
   // Indexes into the plan's components of those whose turn comes, in chain order.
   std::vector<int32_t> ran;
-  // The factor between the last component's meter point and the output when nothing but
-  // exact gains follow it (solo boost 2, the unity post and output gains), else 0.
-  float exactOutputFactor = 0.0f;
+  // Whether the last component's meter point reaches the output through the post and
+  // output gains alone (and the solo boost), with effects on.
+  bool lastMeterReachesOutput = false;
+  bool soloBoost = false;
 };
 
 // componentsPresent: whether the plan's components could be created at this rate.

@@ -80,6 +80,7 @@ std::vector<EnginePlan> MakePlans() {
       Plan("VirtualizerFoldOnly", {Virtualizer(0, [](ComponentPlan &c) { c.rendering = false; })}),
       Plan("VirtualizerEffectsOff", {Virtualizer(0, WhenOff)}, [](EnginePlan &p) { p.effectsOn = false; }),
       Plan("VirtualizerLockedOut", {Virtualizer(0, [](ComponentPlan &c) { c.lockedOut = true; })}),
+      Plan("VirtualizerTestTone", {Virtualizer(0, [](ComponentPlan &c) { c.testTone = true; })}),
       Plan("VirtualizerParallel", {Virtualizer(0, [](ComponentPlan &c) { c.parallel = true; })}),
       Plan("MapperAndVirtualizer", {Mapper(0), Virtualizer(1)}),
       Plan("MapperAndVirtualizerEffectsOff", {Mapper(0, WhenOff), Virtualizer(1, WhenOff)},
@@ -107,9 +108,12 @@ const std::vector<EnginePlan> &EnginePlans() {
 }
 
 void ApplyPlan(TestHost &host, const EnginePlan &plan, int32_t sampleRate) {
+  BVDSPAPI_SetInputGain(host.Instance(), kInstanceInputGain);
+  host.SetF32(0, -5, kPostGain);
+  host.SetF32(0, -4, kOutputGain);
   for (const ComponentPlan &c : plan.components) {
     host.Create(c.type, c.id, sampleRate);
-    host.SetF32(c.id, -11, 1.0f);  // a new component passes nothing until its input gain is set
+    host.SetF32(c.id, -11, kComponentInputGain);  // a new component passes nothing until it is set
     host.SetF32(c.id, -12, c.postGain);
     if (c.activeWhenEffectsOff) host.SetU8(c.id, -9, 1);
     if (!c.active) host.SetU8(c.id, -6, 0);
@@ -124,6 +128,7 @@ void ApplyPlan(TestHost &host, const EnginePlan &plan, int32_t sampleRate) {
         host.Set(c.id, 4, PayloadBuilder().F32(2000.0f).F32(1.0f).F32(3.0f));
         host.SetU8(c.id, 3, 1);
       }
+      if (c.testTone) host.Set(c.id, 16, PayloadBuilder().U8(2).U8(0).F32(0.5f).F32(1000.0f).F32(0.5f));
     }
   }
   if (plan.soloId >= 0) host.SetU8(plan.soloId, -10, 1);

@@ -10,6 +10,14 @@
 
 namespace bvdsp::test {
 
+// The gains every plan sets: none is 1, so a gain stage that strays past its channels or
+// frames changes bits there, and all are powers of two or exact on the test signal, so
+// the output is the last meter point times an exact chain of factors.
+inline constexpr float kInstanceInputGain = 0.75f;
+inline constexpr float kComponentInputGain = 0.5f;
+inline constexpr float kPostGain = 0.5f;
+inline constexpr float kOutputGain = 0.5f;
+
 struct ComponentPlan {
   int32_t id = 0;
   int32_t type = BVDSP_COMPONENT_CHANNEL_MAPPER;
@@ -21,6 +29,7 @@ struct ComponentPlan {
   bool rendering = true;       // VirtualizerEnabled
   bool lowPassAndEqualiser = false;
   bool lockedOut = false;      // its reconfiguring lockout held for the whole matrix
+  bool testTone = false;       // the test tone in the centre speaker
 };
 
 struct EnginePlan {

@@ -15,9 +15,14 @@ constexpr int32_t kCapacity = SlotBuffers::kLongestBlock + SlotBuffers::kGuardFr
 // (adding a silent buffer to -0.0 would change its bits legitimately).
 float Signal(int32_t slot, int32_t frame) { return float((frame * 7 + slot * 13) % 29 - 14) / 16.0f; }
 
+// Even frames: a quiet NaN whose payload names slot and frame (a stray read shows as a
+// non-finite output). Odd frames: a large finite value, which any stray gain or addition
+// changes (a product with a NaN keeps the NaN's bits).
 float Sentinel(int32_t slot, int32_t frame) {
-  const uint32_t sign = (frame & 1) ? 0x80000000u : 0u;
-  return std::bit_cast<float>(sign | 0x7FC00000u | (uint32_t(slot) << 16) | (uint32_t(frame) & 0xFFFFu));
+  const uint32_t sign = (frame & 2) ? 0x80000000u : 0u;
+  const uint32_t payload = (uint32_t(slot) << 16) | (uint32_t(frame) & 0xFFFFu);
+  if (frame % 2 == 0) return std::bit_cast<float>(sign | 0x7FC00000u | payload);
+  return std::bit_cast<float>(sign | 0x71000000u | payload);  // about 6e29
 }
 
 struct Patterns {
@@ -52,13 +57,12 @@ float SlotBuffers::Prepare(const BlockCase &block, uint32_t blockMode) {
   const Patterns &patterns = ThePatterns();
   block_.Mode = blockMode;
   const int32_t blockFrames = std::max({block.inFrames, block.outFrames, 0});
-  const int32_t signalFrames = std::max(block.inFrames, 0);
   length_ = std::max(blockFrames, int32_t(BVDSP_MAX_FRAMES)) + kGuardFrames;
   float largest = 0.0f;
   for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
     float *initial = initial_[k].data();
     const bool present = (block.inMask & kSpeakerBits[k]) != 0;
-    const int32_t signalEnd = present ? signalFrames : 0;
+    const int32_t signalEnd = present ? blockFrames : 0;
     std::copy(patterns.signal[k], patterns.signal[k] + signalEnd, initial);
     std::fill(initial + signalEnd, initial + blockFrames, 0.0f);
     std::copy(patterns.sentinel[k] + blockFrames, patterns.sentinel[k] + length_, initial + blockFrames);

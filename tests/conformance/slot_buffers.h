@@ -1,11 +1,13 @@
 // The host's eight planar buffers for one block of the matrix, as long as the block
 // declares (and never shorter than 512 frames) plus a guard, each starting at a different
 // alignment. Before a block every sample is set from the case alone:
-// - the first max(Ni, N) frames hold the block: a finite test signal in the first Ni
-//   frames of the buffers of the input's speakers, silence everywhere else (the host
-//   hands over silence in the buffers of speakers the input lacks);
-// - every frame after that holds a NaN sentinel whose payload names slot and frame, so a
-//   stray write shows as a changed bit pattern and a stray read as a non-finite output.
+// - the first max(Ni, N) frames hold the block: a finite test signal in the buffers of
+//   the input's speakers (past Ni too, where a host's longer buffer holds whatever it
+//   held), silence in the others (the host hands over silence in the buffers of speakers
+//   the input lacks);
+// - every frame after that holds a sentinel (NaNs and large finite values, each naming its
+//   slot and frame), so a stray write shows as a changed bit pattern and a stray read as
+//   a non-finite or outsized output.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,11 @@ struct MatrixParam {
   const EnginePlan *plan;
 };
 
+// How ctest and failure messages show a parameter.
+void PrintTo(const MatrixParam &param, std::ostream *out) {
+  *out << param.plan->name << " at " << param.sampleRate << " Hz";
+}
+
 class HostConformance : public ::testing::TestWithParam<MatrixParam> {};
 
 // The first sample outside the writable region that changed, or inside it that is not finite.
@@ -242,7 +248,7 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
                               std::to_string(int32_t(count)) + " in " + std::to_string(bytes));
         continue;
       }
-      const bool atOutput = ran && outcome.exactOutputFactor != 0.0f && int32_t(index) == outcome.ran.back();
+      const bool atOutput = ran && outcome.lastMeterReachesOutput && int32_t(index) == outcome.ran.back();
       for (size_t c = 0; c < reply.peaks.size(); ++c) {
         const float peak = reply.peaks[c];
         const float start = state.start[c];
@@ -253,12 +259,14 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
         } else if (!ran) {
           if (peak != start) faults.Add(block, which + " changed although the component did not run");
         } else if (atOutput) {
-          // The output is the meter point times an exact factor (2 for the solo boost).
+          // The output is the meter point through the post gain, the output gain and the
+          // solo boost, each a rounded product: rounding is monotonic, so the output's
+          // largest |sample| is the meter's maximum through the same products.
+          const auto toOutput = [&](float v) { return ((v * kPostGain) * kOutputGain) * (outcome.soloBoost ? 2.0f : 1.0f); };
           const float *samples = buffers.Samples(int32_t(c));
           float largest = 0.0f;
           for (int32_t i = 0; i < block.outFrames; ++i) largest = std::max(largest, std::fabs(samples[i]));
-          const float factor = outcome.exactOutputFactor;  // 1 or 2: the products are exact
-          if (peak * factor != std::max(start * factor, largest)) {
+          if (toOutput(peak) != std::max(toOutput(start), largest)) {
             faults.Add(block, which + ", the output's largest |sample| is " + Hex(largest) + ", the meter started at " +
                                   Hex(start));
           }
