@@ -68,8 +68,11 @@ std::vector<Mode> Modes() {
        [](TestHost &h) {
          Virtualizer(h, 0.8f);
          const uint8_t first[] = {0, 1}, second[] = {1, 1};
-         BVDSPAPI_ReadWriteData(h.Instance(), 0, 0, first, 2, nullptr);
-         BVDSPAPI_ReadWriteData(h.Instance(), 0, 0, second, 2, nullptr);
+         uint8_t reply[4];  // the export refuses a request without an output area
+         BVDSPAPI_ReadWriteData(h.Instance(), 0, 0, first, 2, reply);
+         BVDSPAPI_ReadWriteData(h.Instance(), 0, 0, second, 2, reply);
+         ASSERT_NE(h.Instance()->ComponentSlots[0]->Analysers[0].AnalyserEnabled, 0u);
+         ASSERT_NE(h.Instance()->ComponentSlots[0]->Analysers[1].AnalyserEnabled, 0u);
        }},
       {"Lockout",
        [](TestHost &h) {

@@ -77,6 +77,12 @@ std::vector<EnginePlan> MakePlans() {
                                                c.postGain = 0.6f;
                                                c.lowPassAndEqualiser = true;
                                              })}),
+      Plan("VirtualizerWithAnalysers", {Virtualizer(0,
+                                                    [](ComponentPlan &c) {
+                                                      c.postGain = 0.6f;
+                                                      c.lowPassAndEqualiser = true;
+                                                      c.analysers = true;
+                                                    })}),
       Plan("VirtualizerFoldOnly", {Virtualizer(0, [](ComponentPlan &c) { c.rendering = false; })}),
       Plan("VirtualizerEffectsOff", {Virtualizer(0, WhenOff)}, [](EnginePlan &p) { p.effectsOn = false; }),
       Plan("VirtualizerLockedOut", {Virtualizer(0, [](ComponentPlan &c) { c.lockedOut = true; })}),
@@ -127,6 +133,13 @@ void ApplyPlan(TestHost &host, const EnginePlan &plan, int32_t sampleRate) {
         host.Set(c.id, 10, PayloadBuilder().F32(1.0f).F32(120.0f).F32(0.7071f).U8(1).U8(0));
         host.Set(c.id, 4, PayloadBuilder().F32(2000.0f).F32(1.0f).F32(3.0f));
         host.SetU8(c.id, 3, 1);
+      }
+      if (c.analysers) {
+        for (const uint8_t analyser : {0, 1}) {
+          const uint8_t on[] = {analyser, 1};
+          uint8_t reply[4];  // the switch writes nothing, but the export wants an output area
+          BVDSPAPI_ReadWriteData(host.Instance(), c.id, 0, on, 2, reply);
+        }
       }
       if (c.testTone) host.Set(c.id, 16, PayloadBuilder().U8(2).U8(0).F32(0.5f).F32(1000.0f).F32(0.5f));
     }

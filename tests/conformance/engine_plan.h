@@ -30,6 +30,7 @@ struct ComponentPlan {
   bool lowPassAndEqualiser = false;
   bool lockedOut = false;      // its reconfiguring lockout held for the whole matrix
   bool testTone = false;       // the test tone in the centre speaker
+  bool analysers = false;      // both spectrum analysers switched on
 };
 
 struct EnginePlan {

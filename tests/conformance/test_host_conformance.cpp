@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,8 @@
 #include "conformance/block_model.h"
 #include "conformance/engine_plan.h"
 #include "conformance/slot_buffers.h"
+#include "analyser/sample_ring.h"
+#include "analyser/spectrum_analyser.h"
 #include "engine/instance.h"
 #include "support/host_fixture.h"
 
@@ -64,7 +67,8 @@ constexpr CountVariant kCountVariants[] = {{0, kAsMask},       {-1, kAsMask},  {
 // Input and output frame counts that differ, or one of them negative.
 constexpr int32_t kFramePairs[][2] = {{512, 64}, {64, 512}, {1500, 7}, {7, 1500}, {-1, 64}, {64, -1}};
 
-constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1};
+// 0 and 1 Hz: no component can be made; 2 Hz is the lowest rate one can.
+constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1, 2};
 
 // A meter hidden inside the chain is bounded by the largest input sample times what the
 // layout steps before it can add: a filled speaker takes at most two contributions of gain
@@ -194,6 +198,71 @@ struct MeterState {
   MeterState() { std::fill(std::begin(start), std::end(start), 0.000001f); }
 };
 
+// Checks what each block pushed into the two analyser rings of a plan's only component:
+// analyser 0 takes the input after the component input gain (the average of the input
+// channels, a single-precision sum in slot order divided by their count), analyser 1
+// output channel 0 at the meter point. One sample per frame, until a ring is full; the
+// watch reads after every block, so a ring always has its capacity less one free.
+class AnalyserFeedWatch {
+ public:
+  explicit AnalyserFeedWatch(ComponentHeader *component) : component_(component) {
+    for (SpectrumAnalyser &analyser : component_->Analysers) SampleRingReadLatest(&analyser.Ring, nullptr, 0);
+  }
+
+  template <class ToOutput>
+  void Check(const SlotBuffers &buffers, const BlockCase &block, bool ran, const ToOutput &toOutput,
+             Faults &faults) {
+    const int32_t c = std::min(block.outCount, 8), ci = std::min(block.inCount, 8);
+    for (int32_t a = 0; a < 2; ++a) {
+      SampleRing &ring = component_->Analysers[a].Ring;
+      const uint32_t w = ring.WriteIndex->load(std::memory_order_acquire);
+      const uint32_t r = ring.ReadIndex->load(std::memory_order_acquire);
+      const int32_t pushed = int32_t((int64_t(w) - int64_t(r) + ring.Capacity) % ring.Capacity);
+      const int32_t frames = a == 0 ? block.inFrames : block.outFrames;
+      const int32_t channels = a == 0 ? ci : c;
+      const int32_t expected = ran && frames > 0 && channels >= 1 ? std::min(frames, ring.Capacity - 1) : 0;
+      copy_.assign(size_t(2 * std::max(pushed, 1)), 0.0f);
+      SampleRingReadLatest(&ring, copy_.data(), pushed);
+      const std::string which = "analyser " + std::to_string(a) + ": ";
+      if (pushed != expected) {
+        faults.Add(block, which + std::to_string(pushed) + " samples fed, expected " + std::to_string(expected));
+        continue;
+      }
+      for (int32_t i = 0; i < pushed; ++i) {
+        const float fed = copy_[size_t(2 * i)];
+        if (a == 0) {
+          const float mono = channels == 1 ? EntrySample(buffers, block, 0, i) : InputAverage(buffers, block, ci, i);
+          if (std::bit_cast<uint32_t>(fed) != std::bit_cast<uint32_t>(mono)) {
+            faults.Add(block, which + "frame " + std::to_string(i) + " fed " + Hex(fed) + ", the input was " + Hex(mono));
+            break;
+          }
+        } else if (toOutput(fed) != buffers.Samples(0)[i]) {
+          faults.Add(block, which + "frame " + std::to_string(i) + " fed " + Hex(fed) + ", the output is " +
+                                Hex(buffers.Samples(0)[i]));
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  // The sample as the component saw it: the instance input gain over (C, N), then the
+  // component input gain over (Ci, Ni), each a single-precision product.
+  static float EntrySample(const SlotBuffers &buffers, const BlockCase &block, int32_t k, int32_t i) {
+    float x = buffers.Initial(k)[i];
+    if (k < block.outCount && i < block.outFrames) x = x * kInstanceInputGain;
+    return x * kComponentInputGain;
+  }
+  static float InputAverage(const SlotBuffers &buffers, const BlockCase &block, int32_t channels, int32_t i) {
+    float sum = 0.0f;
+    for (int32_t k = 0; k < channels; ++k) sum += EntrySample(buffers, block, k, i);
+    return sum / float(channels);
+  }
+
+  ComponentHeader *component_;
+  std::vector<float> copy_;
+};
+
 TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
   const int32_t rate = GetParam().sampleRate;
   const EnginePlan &plan = *GetParam().plan;
@@ -215,6 +284,11 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
 
   SlotBuffers buffers;
   Faults faults;
+  // The feed check knows the signal at the component's input only when it is the only one.
+  std::optional<AnalyserFeedWatch> feeds;
+  if (present && plan.components.size() == 1 && plan.components[0].analysers) {
+    feeds.emplace(host.Instance()->ComponentSlots[plan.components[0].id]);
+  }
   int cases = 0;
   for (const BlockCase &block : MatrixCases()) {
     ++cases;
@@ -233,6 +307,9 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
     CheckBuffers(buffers, outcome.region, block, faults);
     if (!present) continue;
 
+    // The last meter point through the post gain, the output gain and the solo boost.
+    const auto toOutput = [&](float v) { return ((v * kPostGain) * kOutputGain) * (outcome.soloBoost ? 2.0f : 1.0f); };
+    if (feeds) feeds->Check(buffers, block, !outcome.ran.empty(), toOutput, faults);
     const int32_t meteredChannels = std::min(block.outCount, int32_t(BVDSP_MAX_CHANNELS));
     for (size_t index = 0; index < plan.components.size(); ++index) {
       const MeterReply reply = host.ReadMeters(plan.components[index].id);
@@ -262,7 +339,6 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
           // The output is the meter point through the post gain, the output gain and the
           // solo boost, each a rounded product: rounding is monotonic, so the output's
           // largest |sample| is the meter's maximum through the same products.
-          const auto toOutput = [&](float v) { return ((v * kPostGain) * kOutputGain) * (outcome.soloBoost ? 2.0f : 1.0f); };
           const float *samples = buffers.Samples(int32_t(c));
           float largest = 0.0f;
           for (int32_t i = 0; i < block.outFrames; ++i) largest = std::max(largest, std::fabs(samples[i]));
