@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -55,17 +56,22 @@ constexpr NamedMask kLayouts[] = {
 constexpr int32_t kBlockSizes[] = {0, 1, 7, 64, 511, 512, 513, 1500};
 static_assert(SlotBuffers::kLongestBlock >= 1500);
 
-// Channel counts that disagree with the masks: none, negative, above eight.
+// Channel counts that disagree with the masks: none, negative (down to the smallest i32),
+// above eight.
 struct CountVariant {
   int32_t in, out;  // kAsMask: the mask's bit count
 };
 constexpr int32_t kAsMask = 1000;
 constexpr int32_t kSwapped = 1001;  // each side takes the other mask's bit count
-constexpr CountVariant kCountVariants[] = {{0, kAsMask},       {-1, kAsMask},  {12, kAsMask}, {kAsMask, 0},
-                                           {kAsMask, -3},      {kAsMask, 12},  {kSwapped, kSwapped}};
+constexpr int32_t kSmallest = std::numeric_limits<int32_t>::min();
+constexpr CountVariant kCountVariants[] = {{0, kAsMask},         {-1, kAsMask},     {12, kAsMask},
+                                           {kSmallest, kAsMask}, {kAsMask, 0},      {kAsMask, -3},
+                                           {kAsMask, 12},        {kAsMask, kSmallest}, {kSwapped, kSwapped}};
 
 // Input and output frame counts that differ, or one of them negative.
-constexpr int32_t kFramePairs[][2] = {{512, 64}, {64, 512}, {1500, 7}, {7, 1500}, {-1, 64}, {64, -1}};
+constexpr int32_t kFramePairs[][2] = {{512, 64}, {64, 512},        {1500, 7},        {7, 1500},
+                                      {-1, 64},  {64, -1},         {kSmallest, 513}, {1500, kSmallest}};
+constexpr size_t kFramePairsPerLayoutPair = 3;
 
 // 0 and 1 Hz: no component can be made; 2 Hz is the lowest rate one can.
 constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1, 2};
@@ -95,7 +101,10 @@ std::vector<BlockCase> MakeCases() {
         const int32_t outCount = v.out == kSwapped ? inBits : v.out == kAsMask ? outBits : v.out;
         cases.push_back({inCount, outCount, in.mask, out.mask, frames, frames});
       }
-      for (const auto &frames : kFramePairs) {
+      // Three of the frame pairs per layout pair, in turn: each frame pair still meets some
+      // sixty layout pairs.
+      for (size_t k = 0; k < kFramePairsPerLayoutPair; ++k) {
+        const auto &frames = kFramePairs[(kFramePairsPerLayoutPair * pairIndex + k) % std::size(kFramePairs)];
         cases.push_back({inBits, outBits, in.mask, out.mask, frames[0], frames[1]});
       }
       ++pairIndex;
