@@ -74,7 +74,13 @@ constexpr int32_t kFramePairs[][2] = {{512, 64}, {64, 512},        {1500, 7},   
 constexpr size_t kFramePairsPerLayoutPair = 3;
 
 // 0 and 1 Hz: no component can be made; 2 Hz is the lowest rate one can.
+#if defined(__SANITIZE_THREAD__)
+// The matrix runs on one thread, so ThreadSanitizer has no race to find in it and only
+// makes it slower; its build runs one ordinary rate and the two sides of the refusal.
+constexpr int32_t kSampleRates[] = {48000, 1, 2};
+#else
 constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1, 2};
+#endif
 
 // A meter hidden inside the chain is bounded by the largest input sample times what the
 // layout steps before it can add: a filled speaker takes at most two contributions of gain
