@@ -124,12 +124,19 @@ const std::vector<BlockCase> &MatrixCases() {
   return cases;
 }
 
-std::string Describe(const BlockCase &b) {
+std::string MaskName(uint32_t mask) {
   std::ostringstream text;
-  text << "input " << b.inCount << " ch mask 0x" << std::hex << b.inMask << std::dec << " "
-       << b.inFrames << " frames, output " << b.outCount << " ch mask 0x" << std::hex << b.outMask << std::dec
-       << " " << b.outFrames << " frames";
+  for (const NamedMask &layout : kLayouts) {
+    if (layout.mask == mask) text << layout.name << " ";
+  }
+  text << "(0x" << std::hex << mask << ")";
   return text.str();
+}
+
+std::string Describe(const BlockCase &b) {
+  return "input " + std::to_string(b.inCount) + " ch " + MaskName(b.inMask) + " " + std::to_string(b.inFrames) +
+         " frames, output " + std::to_string(b.outCount) + " ch " + MaskName(b.outMask) + " " +
+         std::to_string(b.outFrames) + " frames";
 }
 
 std::string Hex(float value) {
@@ -299,9 +306,10 @@ TEST_P(HostConformance, EveryBlockKeepsTheHostContract) {
 
   SlotBuffers buffers;
   Faults faults;
-  // The feed check knows the signal at the component's input only when it is the only one.
+  // The feed check knows the signal at the component's input only when it is the only
+  // one, and the output analyser's from the output only while effects are on.
   std::optional<AnalyserFeedWatch> feeds;
-  if (present && plan.components.size() == 1 && plan.components[0].analysers) {
+  if (present && plan.effectsOn && plan.components.size() == 1 && plan.components[0].analysers) {
     feeds.emplace(host.Instance()->ComponentSlots[plan.components[0].id]);
   }
   int cases = 0;
