@@ -45,6 +45,8 @@ const WorkoutCase kCases[] = {
     {"HardwareInstance", 2, true, true, 1500},
 };
 
+void PrintTo(const WorkoutCase &c, std::ostream *out) { *out << c.name; }
+
 class EngineWorkout : public ::testing::TestWithParam<WorkoutCase> {};
 
 TEST_P(EngineWorkout, EveryExportRunsBesideTheAudioThreadAndTheInstanceStaysConsistent) {
