@@ -325,7 +325,9 @@ class ControlThread {
     return ValidId(id) && model_.slots[id].occupied && model_.slots[id].type == BVDSP_COMPONENT_SURROUND_VIRTUALIZER;
   }
 
-  void Turn() {
+  // Never inlined: Helgrind's suppressions (bench/helgrind.supp) recognise a control
+  // call by this frame, because the exports tail-call into the handlers.
+  [[gnu::noinline]] void Turn() {
     // Weights of the actions; creation and disposal are the most frequent, so that slots
     // come and go all the time.
     static constexpr uint32_t kWeights[] = {
