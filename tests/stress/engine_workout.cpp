@@ -286,11 +286,14 @@ class ControlThread {
   ControlThread(Shared &shared, uint32_t seed) : shared_(shared), model_(shared.model), random_(seed) {}
 
   void Run() {
+    // A virtualizer from the start, however slowly the turns come.
+    int32_t action = kCreateVirtualizer;
     while (!shared_.stop.load(std::memory_order_relaxed)) {
       {
         std::lock_guard<std::mutex> hold(shared_.controlLock);
-        Turn();
+        Turn(action);
       }
+      action = PickAction();
       std::this_thread::yield();
     }
   }
@@ -325,9 +328,9 @@ class ControlThread {
     return ValidId(id) && model_.slots[id].occupied && model_.slots[id].type == BVDSP_COMPONENT_SURROUND_VIRTUALIZER;
   }
 
-  // Never inlined: Helgrind's suppressions (bench/helgrind.supp) recognise a control
-  // call by this frame, because the exports tail-call into the handlers.
-  [[gnu::noinline]] void Turn() {
+  static constexpr int32_t kCreateVirtualizer = 1;  // the index of its weight
+
+  int32_t PickAction() {
     // Weights of the actions; creation and disposal are the most frequent, so that slots
     // come and go all the time.
     static constexpr uint32_t kWeights[] = {
@@ -354,6 +357,13 @@ class ControlThread {
     uint32_t roll = Below(random_, total);
     int32_t action = 0;
     while (roll >= kWeights[action]) roll -= kWeights[action++];
+    return action;
+  }
+
+  // Never inlined and never left by a tail call: Helgrind's suppressions
+  // (bench/helgrind.supp) recognise a control call by this frame, because the exports
+  // tail-call into the handlers.
+  [[gnu::noinline]] void Turn(int32_t action) {
     switch (action) {
       case 0: CreateMapper(); break;
       case 1: CreateVirtualizer(); break;
@@ -379,6 +389,8 @@ class ControlThread {
       case 15: Clear(); break;
       default: Idle(); break;
     }
+    // Keeps this frame on the stack: without code after it the last call becomes a jump.
+    asm volatile("" ::: "memory");
   }
 
   // --- slots ----------------------------------------------------------------------------
