@@ -66,7 +66,9 @@ TEST_P(EngineWorkout, EveryExportRunsBesideTheAudioThreadAndTheInstanceStaysCons
   EXPECT_GT(result.blocks, 0u);
   EXPECT_GT(result.creations, 0u);
   EXPECT_GT(result.disposals, 0u);
-  if (c.virtualizers) EXPECT_GT(result.virtualizerCreations, 0u);
+  if (c.virtualizers) {
+    EXPECT_GT(result.virtualizerCreations, 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineWorkout, ::testing::ValuesIn(kCases),
