@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the ThreadSanitizer stress suite, the Windows suite
-# under wine64, and the export checks of both libraries.
+# UndefinedBehaviorSanitizer, the stress and conformance suites under ThreadSanitizer,
+# the Windows suite under wine64, and the export checks of both libraries.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -21,9 +21,9 @@ echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
 
-echo "== thread sanitizer (stress)"
+echo "== thread sanitizer (stress and conformance)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure -R '^stress\.'
+  ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure -R '^(stress|conformance)\.'
 
 echo "== windows under wine64"
 export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
