@@ -27,10 +27,10 @@ cmake --build "$dir" --target "${targets[@]}" -j "$jobs"
 rm -rf "$dir/logs" "$dir/artifacts"
 mkdir -p "$dir/logs" "$dir/artifacts"
 # The settings built into the targets (tools/fuzz/target_setup.cpp) apply; these add to
-# them. Every single allocation above 8 MB is refused by the allocator, so the malloc
+# them. Every single allocation above 24 MB is refused by the allocator, so the malloc
 # limit (which would report such an allocation as a crash) is never reached by the
 # engine's own refused requests, while the whole process stays below the RSS limit.
-export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=8:detect_leaks=1"
+export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=24:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 pids=()
 for target in "${targets[@]}"; do

@@ -284,7 +284,7 @@ inline std::vector<uint8_t> AnalysisRequest(FuzzInput &in) {
   return out;
 }
 
-// Analyses cost time in proportion to their FFT size: one of 2^20 points (the largest
+// Analyses cost time in proportion to their FFT size: one of 2^21 points (the largest
 // whose buffers the allocator grants, see target_setup.cpp) takes seconds under the
 // sanitizers. An input may run one analysis above 2^16 points; the targets skip the
 // others, so that no input of many such requests runs into the time limit. Larger sizes
@@ -296,7 +296,7 @@ class AnalysisBudget {
     if (dataId != 2 || request.size() < 11) return true;
     const uint32_t n = uint32_t(request[3]) | uint32_t(request[4]) << 8 | uint32_t(request[5]) << 16 |
                        uint32_t(request[6]) << 24;
-    const bool costly = n > (1u << 16) && n <= (1u << 20) && (n & (n - 1)) == 0;
+    const bool costly = n > (1u << 16) && n <= (1u << 21) && (n & (n - 1)) == 0;
     if (!costly) return true;
     if (costlyDone_) return false;
     costlyDone_ = true;

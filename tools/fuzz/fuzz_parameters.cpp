@@ -15,7 +15,8 @@
 //   - the virtualizer rig: a surround virtualizer in slot 1 (48000 Hz), slot 0 empty
 //     (so the effects-off high-pass falls back to its default rate).
 // An input that only reads, or whose calls all answer 0, leaves its rig as it was, and
-// the cost of a rebuild falls only on inputs that changed something.
+// the cost of a rebuild falls only on inputs that changed something. Each input picks
+// one rig with its first byte.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -87,10 +88,12 @@ void RunBlock(DspInstance *instance, FuzzInput &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput in(data, size);
   fuzz::AnalysisBudget budget;
+  // One rig per input: an input that explores the mappers, empty slots and instance rows
+  // does not pay for rebuilding the virtualizer.
+  Rig &rig = in.Bit() ? gVirtualizer : gMappers;
+  DspInstance *instance = rig.Use();
+  if (!instance) return 0;
   for (int step = 0; step < 32 && !in.Empty(); ++step) {
-    Rig &rig = in.Bit() ? gVirtualizer : gMappers;
-    DspInstance *instance = rig.Use();
-    if (!instance) return 0;
     switch (in.U8() % 6) {
       case 0: {
         const int32_t id = fuzz::ComponentId(in), parameter = fuzz::ParameterId(in);

@@ -89,59 +89,65 @@ def analysis_request(index, n, selector, integrate=1):
     return b"\x00" + bytes([index]) + b"\x00" + bytes([integrate]) + fft_size(n) + pick(SELECTORS, selector) + b"\x01"
 
 
-# ---- fuzz_parameters: steps of [rig bit][operation][arguments] ----
+# ---- fuzz_parameters: [rig bit: 1 virtualizer, 0 mappers], then [operation][arguments] ----
 
-def p_step(virtualizer, op, args):
-    return bytes([1 if virtualizer else 0, op]) + args
-
-
-def p_set(virtualizer, cid, pid, payload):
-    return p_step(virtualizer, 0, pick(COMPONENT_IDS, cid) + parameter_id(pid) + b"\x01" + payload)
+def p_set(cid, pid, payload):
+    return b"\x00" + pick(COMPONENT_IDS, cid) + parameter_id(pid) + b"\x01" + payload
 
 
-def p_analysis(virtualizer, cid, index, n, selector, integrate=1):
-    return p_step(virtualizer, 2, pick(COMPONENT_IDS, cid) + analysis_request(index, n, selector, integrate))
+def p_analysis(cid, index, n, selector, integrate=1):
+    return b"\x02" + pick(COMPONENT_IDS, cid) + analysis_request(index, n, selector, integrate)
 
 
-def p_analyser_on(virtualizer, cid, index):
-    return p_step(virtualizer, 3, pick(COMPONENT_IDS, cid) + bytes([index, 1, 1]))
+def p_analyser_on(cid, index):
+    return b"\x03" + pick(COMPONENT_IDS, cid) + bytes([index, 1, 1])
 
 
-def p_meters(virtualizer, cid):
-    return p_step(virtualizer, 4, pick(COMPONENT_IDS, cid))
+def p_meters(cid):
+    return b"\x04" + pick(COMPONENT_IDS, cid)
 
 
-def p_block(virtualizer, shape, pattern):
-    return p_step(virtualizer, 5, bytes([shape]) + pattern + b"\x00")
+def p_block(shape, pattern):
+    return b"\x05" + bytes([shape]) + pattern + b"\x00"
+
+
+def virtualizer_rig(*steps):
+    return b"\x01" + b"".join(steps)
+
+
+def mapper_rig(*steps):
+    return b"\x00" + b"".join(steps)
 
 
 PARAMETERS = {
     # Both analysers of the virtualizer on, a 7.1 block, then analyses of each.
-    "virtualizer_analysis": p_analyser_on(True, 1, 0) + p_analyser_on(True, 1, 1)
-    + p_block(True, 0, samples(0.5, -0.25, 0.1, 0.9)) + p_analysis(True, 1, 0, 1024, 3)
-    + p_analysis(True, 1, 1, 4096, 24, integrate=0),
+    "virtualizer_analysis": virtualizer_rig(
+        p_analyser_on(1, 0), p_analyser_on(1, 1), p_block(0, samples(0.5, -0.25, 0.1, 0.9)),
+        p_analysis(1, 0, 1024, 3), p_analysis(1, 1, 4096, 24, integrate=0)),
     # FFT sizes the allocator refuses (2^29 and 2^24 points), then a small one again.
-    "analysis_huge_fft": p_analyser_on(True, 1, 0) + p_block(True, 0, samples(0.3))
-    + p_analysis(True, 1, 0, 1 << 29, 12) + p_analysis(True, 1, 0, 1 << 24, 48) + p_analysis(True, 1, 0, 256, -24),
+    "analysis_huge_fft": virtualizer_rig(
+        p_analyser_on(1, 0), p_block(0, samples(0.3)), p_analysis(1, 0, 1 << 29, 12),
+        p_analysis(1, 0, 1 << 24, 48), p_analysis(1, 0, 256, -24)),
     # The front pair redesigned with every optional field, then a block through it.
-    "virtualizer_front_group": p_set(True, 1, 6, typed_payload(("f", 1.0), ("f", 0.5), ("f", 5.0), ("f", 0.5),
-                                                               ("f", 1.0), ("b", 1), ("b", 0)))
-    + p_block(True, 0, samples(0.5, -0.5)),
+    "virtualizer_front_group": virtualizer_rig(
+        p_set(1, 6, typed_payload(("f", 1.0), ("f", 0.5), ("f", 5.0), ("f", 0.5), ("f", 1.0), ("b", 1), ("b", 0))),
+        p_block(0, samples(0.5, -0.5))),
     # The centre with stored responses, the LFE path, the equaliser and the test tone.
-    "virtualizer_centre_lfe_tone": p_set(True, 1, 8, typed_payload(("f", 1.0), ("f", 0.5), ("f", 1.0), ("b", 1),
-                                                                   ("b", 1)))
-    + p_set(True, 1, 10, typed_payload(("f", 1.0), ("f", 100.0), ("f", 0.7071), ("b", 1), ("b", 0)))
-    + p_set(True, 1, 4, typed_payload(("f", 1000.0), ("f", 1.0), ("f", -6.0)))
-    + p_set(True, 1, 16, typed_payload(("c", 2), ("f", 0.5), ("f", 1000.0), ("f", 0.5)))
-    + p_block(True, 0, samples(0.1)),
+    "virtualizer_centre_lfe_tone": virtualizer_rig(
+        p_set(1, 8, typed_payload(("f", 1.0), ("f", 0.5), ("f", 1.0), ("b", 1), ("b", 1))),
+        p_set(1, 10, typed_payload(("f", 1.0), ("f", 100.0), ("f", 0.7071), ("b", 1), ("b", 0))),
+        p_set(1, 4, typed_payload(("f", 1000.0), ("f", 1.0), ("f", -6.0))),
+        p_set(1, 16, typed_payload(("c", 2), ("f", 0.5), ("f", 1000.0), ("f", 0.5))),
+        p_block(0, samples(0.1))),
     # Header rows of a channel mapper, its meters after a 5.1 block.
-    "mapper_header_rows": p_set(False, 0, -12, raw_payload(struct.pack("<f", 0.5)))
-    + p_set(False, 0, -11, raw_payload(struct.pack("<f", 1.0))) + p_set(False, 0, -7, raw_payload(b"\x01"))
-    + p_set(False, 0, -8, raw_payload(b"\x00")) + p_block(False, 1, samples(0.75, -0.5)) + p_meters(False, 0),
-    # The instance's effects-off chain: a 100 Hz high-pass, effects off, a block.
-    "instance_effects_off": p_set(False, -1, -23, typed_payload(("b", 1), ("f", 100.0), ("f", 0.7071)))
-    + p_set(False, -1, -2, raw_payload(b"\x00")) + p_set(False, 3, -10, raw_payload(b"\x01"))
-    + p_block(False, 0, samples(0.5, "denormal", -0.5)),
+    "mapper_header_rows": mapper_rig(
+        p_set(0, -12, raw_payload(struct.pack("<f", 0.5))), p_set(0, -11, raw_payload(struct.pack("<f", 1.0))),
+        p_set(0, -7, raw_payload(b"\x01")), p_set(0, -8, raw_payload(b"\x00")),
+        p_block(1, samples(0.75, -0.5)), p_meters(0)),
+    # The instance's effects-off chain: a 100 Hz high-pass, effects off, a solo, a block.
+    "instance_effects_off": mapper_rig(
+        p_set(-1, -23, typed_payload(("b", 1), ("f", 100.0), ("f", 0.7071))), p_set(-1, -2, raw_payload(b"\x00")),
+        p_set(3, -10, raw_payload(b"\x01")), p_block(0, samples(0.5, "denormal", -0.5))),
 }
 
 

@@ -10,13 +10,14 @@
 //
 // The engine takes sizes from the host (the analysis FFT size up to 2^29 points, the
 // sample rate of a component's analyser ring) and must survive an allocation that cannot
-// be had: it answers nothing or refuses the creation. Any single allocation above 8 MB
+// be had: it answers nothing or refuses the creation. Any single allocation above 24 MB
 // is therefore refused by the allocator (a null result, not a report), which drives those
-// paths without letting the fuzz run spend gigabytes or minutes on one input. A throwing
+// paths without letting the fuzz run spend gigabytes or minutes on one input (libFuzzer
+// itself makes one allocation of 21 MB, so the limit cannot be much lower). A throwing
 // `new` that is refused still stops the run with an out-of-memory report: the engine must
 // never use one on a path that can fail.
 extern "C" const char *__asan_default_options() {
-  return "allocator_may_return_null=1:max_allocation_size_mb=8:detect_leaks=1";
+  return "allocator_may_return_null=1:max_allocation_size_mb=24:detect_leaks=1";
 }
 
 extern "C" const char *__ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
