@@ -9,7 +9,7 @@
 // input must still start from the same state, or a crash found after many inputs
 // would not replay from its input alone. So the components live in two rigs, and a
 // rig that an input may have changed (a parameter that consumed bytes, a data call on
-// an occupied slot, a block) is rebuilt from scratch before the next input uses it:
+// an occupied slot, a block) is rebuilt from scratch before the input returns:
 //   - the mapper rig: channel mappers in slots 0 (44100 Hz), 3 (2 Hz: the smallest
 //     analyser ring) and 99 (8000 Hz, the last slot); every other slot empty;
 //   - the virtualizer rig: a surround virtualizer in slot 1 (48000 Hz), slot 0 empty
@@ -32,7 +32,10 @@ struct Rig {
   bool dirty = true;
   void (*populate)(DspInstance *) = nullptr;
 
-  DspInstance *Use() {
+  // Rebuilds the rig when it may have changed. Called at the end of each input that used
+  // it: the input then frees as much as it allocated, so leak detection checks it only
+  // when the engine really kept something.
+  DspInstance *Refresh() {
     if (dirty) {
       if (instance) {
         for (int32_t id = 0; id < BVDSP_MAX_COMPONENTS; ++id) BVDSPAPI_DisposeComponent(instance, 0, id);
@@ -91,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // One rig per input: an input that explores the mappers, empty slots and instance rows
   // does not pay for rebuilding the virtualizer.
   Rig &rig = in.Bit() ? gVirtualizer : gMappers;
-  DspInstance *instance = rig.Use();
+  DspInstance *instance = rig.Refresh();
   if (!instance) return 0;
   for (int step = 0; step < 32 && !in.Empty(); ++step) {
     switch (in.U8() % 6) {
@@ -143,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
     }
   }
+  rig.Refresh();
   return 0;
 }
