@@ -4,7 +4,7 @@
 // any FFT size and band selector. Now and then a short block runs, so that what the
 // parameters designed (filters, delay lengths, the test tone, analyser feeds) is used.
 //
-// State between inputs. Creating a virtualizer designs its 13 filters (milliseconds
+// State between inputs. Creating a virtualizer designs all its FIR filters (milliseconds
 // under the sanitizers), so the engines are kept from one input to the next. Each
 // input must still start from the same state, or a crash found after many inputs
 // would not replay from its input alone. So the components live in two rigs, and a

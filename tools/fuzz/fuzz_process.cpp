@@ -6,13 +6,14 @@
 // effects on or off, muted, soloed, in parallel mode and in channel-map-only mode.
 //
 // State between inputs. The engines are made once per process (a virtualizer designs
-// 13 filters when it is made). Every setting the block pipeline reads - the instance
-// rows, the header rows of each component, the solo selection, the analysers, the
+// all its FIR filters when it is made). Every setting the block pipeline reads - the
+// instance rows, the header rows of each component, the solo selection, the analysers, the
 // virtualizer's switches, equaliser, LFE path and test tone - is set afresh by every
 // input, and every input starts with a clear request to all components, so the path a
 // block takes depends on its input alone. What carries over is signal history only
-// (filter and FIR histories, the analyser rings, the oscillator's phase, the meters),
-// which changes sample values but not which code runs or which memory it touches.
+// (filter and FIR histories, the analyser rings, the oscillator's phase, the meters):
+// it changes sample values, and with them the odd value-dependent branch, but not
+// which memory a block touches, how much, or which stages and components run.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -7,8 +7,8 @@
 // leak what it allocated.
 //
 // Every input starts from a new instance and frees it at the end, so each input replays
-// alone. The number of virtualizer creations per input is limited (each designs 13
-// filters) to keep the run fast.
+// alone. The number of virtualizer creations per input is limited (each designs all
+// its FIR filters) to keep the run fast.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
