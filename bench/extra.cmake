@@ -11,3 +11,9 @@ if(TARGET bench_fir)
     message(STATUS "liquid-dsp not found: bench_fir runs without its comparison")
   endif()
 endif()
+
+# The soak program runs the stress suite's workout, which lives beside the stress tests.
+if(TARGET bench_soak)
+  target_sources(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/stress/engine_workout.cpp)
+  target_include_directories(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
