@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64 wine
   libsndfile1-dev libliquid-dev python3 python3-numpy python3-scipy
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

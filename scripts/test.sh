@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the stress and conformance suites under ThreadSanitizer,
-# the Windows suite under wine64, and the export checks of both libraries.
+# the Windows suite under wine64, the export checks of both libraries, and the fuzz
+# targets for BVDSP_FUZZ_SECONDS each (default 60; they run side by side).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -30,3 +31,6 @@ export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
 # One suite at a time: the suites share one wine prefix, its registry and its pipes.
 ctest --test-dir "$root/build/windows" --output-on-failure
+
+echo "== fuzz targets"
+"$root/scripts/fuzz.sh" "${BVDSP_FUZZ_SECONDS:-60}"

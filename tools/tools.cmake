@@ -23,9 +23,20 @@ if(NOT WIN32)
   endif()
 endif()
 
-# A libFuzzer target over the exports (scripts/fuzz.sh builds it with clang).
+# libFuzzer targets over the exports (scripts/fuzz.sh builds them with clang, together
+# with the address and undefined-behaviour sanitizers). Each tools/fuzz/fuzz_*.cpp is one
+# target; they share tools/fuzz/fuzz_input.h and tools/fuzz/target_setup.cpp.
 if(BVDSP_BUILD_FUZZERS)
-  add_executable(fuzz_exports ${PROJECT_SOURCE_DIR}/tools/fuzz/fuzz_exports.cpp)
-  target_link_libraries(fuzz_exports PRIVATE bvdsp_core)
-  target_link_options(fuzz_exports PRIVATE -fsanitize=fuzzer)
+  # The portable maths library is pure numeric range reduction: its branches say nothing
+  # about the engine's paths, and tracing its comparisons made most of the cost of making
+  # a virtualizer. It keeps the sanitizers, only loses the coverage feedback.
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/engine/portable_math.cpp APPEND PROPERTY COMPILE_OPTIONS
+    -fno-sanitize=fuzzer-no-link)
+  file(GLOB BVDSP_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/fuzz/fuzz_*.cpp)
+  foreach(src ${BVDSP_FUZZ_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src} ${PROJECT_SOURCE_DIR}/tools/fuzz/target_setup.cpp)
+    target_link_libraries(${name} PRIVATE bvdsp_core)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endforeach()
 endif()
