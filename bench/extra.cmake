@@ -12,8 +12,10 @@ if(TARGET bench_fir)
   endif()
 endif()
 
-# The soak program runs the stress suite's workout, which lives beside the stress tests.
+# The soak program runs the stress suite's workout, which lives beside the stress tests,
+# with the test hosts' format and payload builders.
 if(TARGET bench_soak)
-  target_sources(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/stress/engine_workout.cpp)
+  target_sources(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/stress/engine_workout.cpp
+                                    ${PROJECT_SOURCE_DIR}/tests/support/host_payload.cpp)
   target_include_directories(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()

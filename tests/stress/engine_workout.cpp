@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "analyser/octave_band_tables.h"
 #include "bvdsp.h"
 #include "engine/instance.h"
+#include "support/host_payload.h"
 #include "virtualizer/surround_virtualizer.h"
 
 namespace bvdsp::workout {
@@ -22,6 +22,8 @@ namespace bvdsp::workout {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test::MakeFormat;
+using test::PayloadBuilder;
 
 // The slots the workout uses: a dense low range, one in the middle and the top two, so
 // that the scan bounds move over a wide range. Virtualizers go only into a few of them
@@ -51,38 +53,6 @@ float Uniform(Random &random, float lo, float hi) { return std::uniform_real_dis
 template <class T, size_t N>
 T Pick(Random &random, const T (&values)[N]) {
   return values[Below(random, uint32_t(N))];
-}
-
-// Little-endian payload bytes, field by field.
-class Payload {
- public:
-  Payload &U8(uint32_t value) {
-    bytes_.push_back(uint8_t(value));
-    return *this;
-  }
-  Payload &U16(uint32_t value) { return U8(value).U8(value >> 8); }
-  Payload &U32(uint32_t value) { return U16(value).U16(value >> 16); }
-  Payload &F32(float value) { return U32(std::bit_cast<uint32_t>(value)); }
-  // Drops the last bytes: a payload shorter than its fields.
-  Payload &Cut(uint32_t count) {
-    bytes_.resize(bytes_.size() > count ? bytes_.size() - count : 0);
-    return *this;
-  }
-  const uint8_t *Data() const { return bytes_.empty() ? &empty_ : bytes_.data(); }
-  uint32_t Size() const { return uint32_t(bytes_.size()); }
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint8_t empty_ = 0;
-};
-
-StreamFormat Format(int32_t count, uint32_t mask, int32_t frames, uint32_t rate) {
-  StreamFormat format{};
-  format.ChannelCount = count;
-  format.Frames = frames;
-  format.SampleRate = rate;
-  SetFormatChannelMask(&format, mask);
-  return format;
 }
 
 struct Layout {
@@ -221,8 +191,8 @@ class AudioThread {
     int32_t inFrames = 0, outFrames = 0;
     ChooseFrames(&inFrames, &outFrames);
     const uint32_t rate = Chance(random_, 0.9) ? 48000u : Pick(random_, kRates);
-    const StreamFormat input = Format(in.count, in.mask, inFrames, rate);
-    const StreamFormat output = Format(out.count, out.mask, outFrames, rate);
+    const StreamFormat input = MakeFormat(in.count, in.mask, inFrames, rate);
+    const StreamFormat output = MakeFormat(out.count, out.mask, outFrames, rate);
     const int32_t span = std::max({inFrames, outFrames, 0});
     for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
       float *samples = channels_[k];
@@ -512,7 +482,7 @@ class ControlThread {
   // Mostly off: a switch that mutes or bypasses would otherwise keep the chain idle.
   uint32_t RareFlag(double p) { return Chance(random_, p) ? 1u + Below(random_, 255) : 0u; }
 
-  void Set(int32_t id, int32_t parameter, Payload payload) {
+  void Set(int32_t id, int32_t parameter, PayloadBuilder payload) {
     if (Chance(random_, 0.05)) payload.Cut(1 + Below(random_, 3));  // short: consumes nothing
     const uint32_t consumed = BVDSPAPI_SetParameter(Instance(), id, parameter, random_(), payload.Data(), payload.Size());
     Called();
@@ -521,7 +491,7 @@ class ControlThread {
 
   void InstanceParameter() {
     const int32_t id = AnySlot();
-    Payload p;
+    PayloadBuilder p;
     const int32_t parameter = -1 - int32_t(Below(random_, 32));  // -1 .. -32, below -30 means nothing
     switch (parameter) {
       case -30: case -29: case -19: p.U8(RareFlag(0.15)); break;
@@ -547,7 +517,7 @@ class ControlThread {
 
   void HeaderParameter() {
     const int32_t id = SomeComponent();
-    Payload p;
+    PayloadBuilder p;
     int32_t parameter = 0;
     switch (Below(random_, 7)) {
       case 0: parameter = -12, p.F32(ComponentGain()); break;
@@ -567,7 +537,7 @@ class ControlThread {
   void VirtualizerParameter() {
     const int32_t id = SomeVirtualizer();
     const auto unit = [this] { return Uniform(random_, 0.0f, 1.0f); };
-    Payload p;
+    PayloadBuilder p;
     int32_t parameter = 0;
     switch (Below(random_, 12)) {
       case 0: parameter = 2, p.U8(RareFlag(0.8)); break;
@@ -617,7 +587,7 @@ class ControlThread {
 
   // --- data -----------------------------------------------------------------------------
 
-  uint32_t Data(int32_t id, int32_t dataId, const Payload &input, uint8_t *output) {
+  uint32_t Data(int32_t id, int32_t dataId, const PayloadBuilder &input, uint8_t *output) {
     const uint32_t written = BVDSPAPI_ReadWriteData(Instance(), id, dataId, input.Data(), input.Size(), output);
     Called();
     return written;
@@ -628,12 +598,12 @@ class ControlThread {
     uint8_t reply[16] = {};
     uint32_t written = 0;
     if (Chance(random_, 0.75)) {
-      Payload p;
+      PayloadBuilder p;
       p.U8(Chance(random_, 0.95) ? Below(random_, 2) : 2).U8(RareFlag(0.7));
       if (Chance(random_, 0.05)) p.Cut(1);
       written = Data(id, 0, p, reply);
     } else {
-      written = Data(id, 1, Payload().U8(Below(random_, 10)), reply);
+      written = Data(id, 1, PayloadBuilder().U8(Below(random_, 10)), reply);
     }
     if (written != 0) Violation("an analyser switch answered bytes", written);
   }
@@ -645,7 +615,7 @@ class ControlThread {
     static constexpr int32_t kSelectors[] = {1, 3, 6, 12, 24, 48, -24, 7, 0, -3};
     const uint32_t size = Pick(random_, kSizes);
     const int32_t selector = Pick(random_, kSelectors);
-    Payload p;
+    PayloadBuilder p;
     p.U8(analyser).U8(random_()).U8(RareFlag(0.5)).U32(size).U32(uint32_t(selector));
     const bool shortRequest = Chance(random_, 0.05);
     if (shortRequest) p.Cut(1 + Below(random_, 10));
@@ -683,7 +653,7 @@ class ControlThread {
 
   void Meters(int32_t id) {
     uint8_t reply[64] = {};
-    const uint32_t written = Data(id, -6, Payload(), reply);
+    const uint32_t written = Data(id, -6, PayloadBuilder(), reply);
     std::string why;
     if (!MeterReplySound(written, reply, ValidId(id) && model_.slots[id].occupied, &why)) {
       shared_.Violation("slot " + std::to_string(id) + ": " + why);
@@ -695,7 +665,7 @@ class ControlThread {
     const int32_t id = SomeComponent();
     uint8_t reply[64] = {};
     if (Chance(random_, 0.4)) {
-      const uint32_t written = Data(id, 3, Payload(), reply);
+      const uint32_t written = Data(id, 3, PayloadBuilder(), reply);
       if (!IsVirtualizer(id)) {
         if (written != 0) Violation("sample rate of a slot without a virtualizer answered", written);
         return;
@@ -710,7 +680,7 @@ class ControlThread {
     }
     static constexpr int32_t kSilentIds[] = {4, 5, 17, 1000, -1, -2, -5, -7, -30, INT32_MIN};
     const int32_t dataId = Pick(random_, kSilentIds);
-    Payload p;
+    PayloadBuilder p;
     for (uint32_t n = Below(random_, 12); n > 0; --n) p.U8(random_());
     const uint32_t written = Data(id, dataId, p, reply);
     if (written != 0) Violation("data id " + std::to_string(dataId) + " answered", written);
@@ -726,7 +696,7 @@ class ControlThread {
   StreamFormat AnyFormat() {
     static constexpr int32_t kCounts[] = {-1, 0, 1, 2, 6, 8, 8, 10, 12};
     static constexpr uint32_t kMasks[] = {0x3, 0x3F, 0x60F, 0x63F, 0x0, 0x4, 0x1FF, 0xFFFC0000u};
-    return Format(Pick(random_, kCounts), Pick(random_, kMasks), Pick(random_, kBlockFrames), Pick(random_, kRates));
+    return MakeFormat(Pick(random_, kCounts), Pick(random_, kMasks), Pick(random_, kBlockFrames), Pick(random_, kRates));
   }
 
   void FormatCalls() {

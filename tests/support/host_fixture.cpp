@@ -1,32 +1,10 @@
 #include "support/host_fixture.h"
 
-#include <bit>
 #include <cstring>
 
 #include "engine/instance.h"
 
 namespace bvdsp::test {
-
-StreamFormat MakeFormat(int32_t channelCount, uint32_t channelMask, int32_t frames, uint32_t sampleRate) {
-  StreamFormat format{};
-  format.ChannelCount = channelCount;
-  format.Frames = frames;
-  format.SampleRate = sampleRate;
-  SetFormatChannelMask(&format, channelMask);
-  return format;
-}
-
-PayloadBuilder &PayloadBuilder::U8(uint8_t value) {
-  bytes_.push_back(value);
-  return *this;
-}
-
-PayloadBuilder &PayloadBuilder::U32(uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(uint8_t(value >> (8 * i)));
-  return *this;
-}
-
-PayloadBuilder &PayloadBuilder::F32(float value) { return U32(std::bit_cast<uint32_t>(value)); }
 
 LongBuffers::LongBuffers(int32_t frames, float value)
     : storage(BVDSP_MAX_CHANNELS, std::vector<float>(size_t(frames), value)), block{channels, 0, 0, 0} {

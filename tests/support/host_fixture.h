@@ -1,5 +1,5 @@
 // A small host for tests: one engine instance, eight planar 512-sample slot buffers,
-// format and payload builders, and the common export calls with their byte payloads.
+// and the common export calls with their byte payloads (built as host_payload.h says).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "bvdsp.h"
+#include "support/host_payload.h"
 
 struct DspInstance;
 
 namespace bvdsp::test {
-
-// A format with the slot maps of its mask.
-StreamFormat MakeFormat(int32_t channelCount, uint32_t channelMask, int32_t frames, uint32_t sampleRate = 48000);
-
-// Little-endian payload bytes, built field by field.
-class PayloadBuilder {
- public:
-  PayloadBuilder &U8(uint8_t value);
-  PayloadBuilder &U32(uint32_t value);
-  PayloadBuilder &F32(float value);
-  const std::vector<uint8_t> &Bytes() const { return bytes_; }
-  const uint8_t *Data() const { return bytes_.data(); }
-  uint32_t Size() const { return uint32_t(bytes_.size()); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 // The 4 + 4n bytes of a peak-meter reply, decoded.
 struct MeterReply {
