@@ -6,7 +6,6 @@ namespace bvdsp::test {
 
 namespace {
 
-constexpr uint32_t kSpeakerBits[BVDSP_MAX_CHANNELS] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
 constexpr uint32_t kAllSpeakers = 0x63F;
 constexpr int32_t kFrontLeft = 0, kFrontRight = 1;
 
@@ -61,7 +60,7 @@ void WritableRegion::Channels(int32_t channels, int32_t count) {
 
 void WritableRegion::Speakers(uint32_t mask, int32_t count) {
   for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
-    if (mask & kSpeakerBits[k]) Slot(k, count);
+    if (mask & kSlotSpeakerBits[k]) Slot(k, count);
   }
 }
 

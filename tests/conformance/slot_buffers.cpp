@@ -8,7 +8,6 @@ namespace bvdsp::test {
 
 namespace {
 
-constexpr uint32_t kSpeakerBits[BVDSP_MAX_CHANNELS] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
 constexpr int32_t kCapacity = SlotBuffers::kLongestBlock + SlotBuffers::kGuardFrames;
 
 // Multiples of 1/16 in [-0.875, 0.875], different in every slot; 0 is +0.0, never -0.0
@@ -61,7 +60,7 @@ float SlotBuffers::Prepare(const BlockCase &block, uint32_t blockMode) {
   float largest = 0.0f;
   for (int32_t k = 0; k < BVDSP_MAX_CHANNELS; ++k) {
     float *initial = initial_[k].data();
-    const bool present = (block.inMask & kSpeakerBits[k]) != 0;
+    const bool present = (block.inMask & kSlotSpeakerBits[k]) != 0;
     const int32_t signalEnd = present ? blockFrames : 0;
     std::copy(patterns.signal[k], patterns.signal[k] + signalEnd, initial);
     std::fill(initial + signalEnd, initial + blockFrames, 0.0f);

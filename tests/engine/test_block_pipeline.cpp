@@ -475,9 +475,8 @@ TEST_P(EffectsOffLayoutTest, EachSpeakerContributesOnce) {
   h.SetU8(0, -2, 0);
   h.SetU8(0, -19, 1);  // no attenuation: the sums are compared as they stand
   uint32_t slots = 0;
-  const uint32_t bits[8] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
   for (int k = 0; k < 8; ++k)
-    if (c.inputMask & bits[k]) slots |= 1u << k;
+    if (c.inputMask & bvdsp::test::kSlotSpeakerBits[k]) slots |= 1u << k;
   h.Buffers().FillRamp(slots);
   const Samples input = Snapshot(h.Buffers());
   h.Process(MakeFormat(8, c.inputMask, 64), MakeFormat(c.outputCount, c.outputMask, 64));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/speaker_layout.h"
+#include "support/host_payload.h"
 
 using namespace bvdsp;
 
@@ -27,7 +28,6 @@ constexpr float kUp = 1.4118311f;
 constexpr float kHalf = 0.5f;
 
 enum : int { FL = 0, FR = 1, FC = 2, LFE = 3, BL = 4, BR = 5, SL = 6, SR = 7 };
-constexpr uint32_t kBit[8] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
 // Every bit of a mask that names none of the eight speakers.
 constexpr uint32_t kOtherBits = ~0x63Fu;
 
@@ -63,7 +63,7 @@ struct Buffers {
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     for (int s = 0; s < 8; ++s) {
       data[s].assign(kFrames, 0.0f);
-      const bool filled = noiseEverywhere || (inputMask & kBit[s]) != 0;
+      const bool filled = noiseEverywhere || (inputMask & bvdsp::test::kSlotSpeakerBits[s]) != 0;
       for (float &v : data[s]) v = filled ? dist(rng) : 0.0f;
       ptr[s] = data[s].data();
     }

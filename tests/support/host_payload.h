@@ -1,5 +1,5 @@
-// What a host hands the exports besides buffers: stream formats with their slot maps and
-// little-endian parameter payloads. No test framework here, so the stress workout and the
+// What a host hands the exports besides buffers: the slot order of the speakers, stream
+// formats with their slot maps and little-endian parameter payloads. No test framework here, so the stress workout and the
 // soak program in bench/ use it too.
 #pragma once
 
@@ -9,6 +9,11 @@
 #include "bvdsp.h"
 
 namespace bvdsp::test {
+
+// The speaker bit of each slot buffer, slot 0 to 7.
+inline constexpr uint32_t kSlotSpeakerBits[BVDSP_MAX_CHANNELS] = {
+    BVDSP_SPEAKER_FRONT_LEFT, BVDSP_SPEAKER_FRONT_RIGHT, BVDSP_SPEAKER_FRONT_CENTER, BVDSP_SPEAKER_LOW_FREQUENCY,
+    BVDSP_SPEAKER_BACK_LEFT,  BVDSP_SPEAKER_BACK_RIGHT,  BVDSP_SPEAKER_SIDE_LEFT,    BVDSP_SPEAKER_SIDE_RIGHT};
 
 // A format with the slot maps of its mask.
 StreamFormat MakeFormat(int32_t channelCount, uint32_t channelMask, int32_t frames, uint32_t sampleRate = 48000);
