@@ -355,8 +355,8 @@ typedef struct DspInstance DspInstance;
 #define BVDSP_DATA_ANALYSER_CHANNEL 1
 #define BVDSP_DATA_ANALYSIS 2
 #define BVDSP_DATA_SAMPLE_RATE 3
-#define BVDSP_DATA_REPLY_MAX 36
-#define BVDSP_BAND_LEVELS_MAX 556
+#define BVDSP_DATA_REPLY_MAX 36   /* bytes: the peak-meter reply with 8 channels */
+#define BVDSP_BAND_LEVELS_MAX 556 /* floats in the band array an analysis answers */
 
 /* Creates an instance with the defaults (effects on, unit gains, the effects-off
  * attenuation at -4.8 dB, solo boost on, no components). Flags: BVDSP_FLAG_*.
