@@ -57,15 +57,20 @@
  * ---------------------------------------------------------------------------------
  * What a block goes through (BVDSPAPI_Process)
  * ---------------------------------------------------------------------------------
- * With C the output ChannelCount, every instance stage works on the first C slot
- * buffers: input gain (even though it runs before the components; scale a 7.1 input
- * to a stereo output with the component input gain instead), the components in
- * ascending slot order (or the solo component alone), post gain, then with effects
- * off the effects-off chain (speaker-layout conversion, optional high-pass,
- * attenuation of -4.8 dB by default), mute, output gain, and the solo boost (x2).
- * Each component applies its own input gain to the first input-ChannelCount buffers
- * first and updates its peak meters last. In channel-map-only mode the engine only
- * folds the input into the output layout: no gain, no mute, no component.
+ * In order: the instance input gain, the components in ascending slot order (or the
+ * solo component alone), the post gain, with effects off the effects-off chain
+ * (speaker-layout conversion, optional high-pass, attenuation of -4.8 dB by default),
+ * mute, the output gain and the solo boost (x2). With C the output ChannelCount, the
+ * instance gains, mute and boost work on the first C slot buffers; the input gain
+ * too, although it runs before the components, so scale a 7.1 input to a stereo
+ * output with the component input gain (-11) instead. Each component applies its own
+ * input gain to the first input-ChannelCount buffers first and updates its peak
+ * meters last. In channel-map-only mode the engine only folds the input into the
+ * output layout: no gain, no mute, no component.
+ *
+ * Diagnostics: with host type 3 and logging switched on, the configuration calls
+ * write a trace to the debugger output and the engine's log pipe. Writing it never
+ * holds a call up: a line the pipe cannot take at once is lost.
  */
 #ifndef BVDSP_H
 #define BVDSP_H
