@@ -387,8 +387,8 @@ BVDSP_API uint32_t BVDSPAPI_IsInputFormatSupported(DspInstance *Instance, Stream
  * is not examined: keep the output at 8 channels or fewer. Control call. */
 BVDSP_API uint32_t BVDSPAPI_IsOutputFormatSupported(DspInstance *Instance, StreamFormat *Output,
                                                     const StreamFormat *Input);
-/* Records both formats (for the trace); returns 0. Each block is processed with the
- * formats passed to BVDSPAPI_Process. Control call. */
+/* Keeps copies of both formats and traces them; returns 0. Nothing reads the copies:
+ * each block is processed with the formats passed to BVDSPAPI_Process. Control call. */
 BVDSP_API uint32_t BVDSPAPI_SetIOFormat(DspInstance *Instance, const StreamFormat *Input,
                                         const StreamFormat *Output);
 /* The instance input gain, a linear factor (parameter -22). Control call. */
