@@ -83,6 +83,7 @@ cmake -S "$root/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$pre
 cmake --build "$work/examples" >"$work/build.log"
 "$work/examples/virtualize_wav" "$work/in.wav" "$work/out_cmake.wav"
 check_output "$work/out_cmake.wav"
+cmp -s "$work/out_pc.wav" "$work/out_cmake.wav" || { echo "the two builds of the example render differently" >&2; exit 1; }
 echo "installed tree: the example renders sound, built with pkg-config and with find_package"
 
 # 3. Windows: the DLL, its import library and the header; the example links against them.
