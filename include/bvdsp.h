@@ -205,8 +205,8 @@ typedef struct DspInstance DspInstance;
  *                                          0.0 after creation: set it, or the component
  *                                          passes silence
  *   -10  u8 select                  1      solo: non-zero makes component ComponentId the
- *                                          only one that runs (an empty slot clears the
- *                                          solo); 0 clears the solo if that component
+ *                                          only one that runs, and only in blocks whose
+ *                                          Mode is 0 (an empty slot clears the solo); 0 clears the solo if that component
  *                                          holds it; id -1 or out of range: no change.
  *                                          Waits for the running block to finish
  *   -9   u8                         1      [component] also runs while effects are off
@@ -217,7 +217,7 @@ typedef struct DspInstance DspInstance;
  *   -6   u8                         1      [component] active (on after creation);
  *                                          an inactive component is skipped
  *   -5   f32                        4      post gain, after the components
- *   -4   f32                        4      output gain, last
+ *   -4   f32                        4      output gain, before the solo boost
  *   -3   u8                         1      solo boost: doubles the output while a solo is
  *                                          selected (on by default)
  *   -2   u8                         1      effects on (on by default); off, only the
