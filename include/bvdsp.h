@@ -206,8 +206,9 @@ typedef struct DspInstance DspInstance;
  *                                          passes silence
  *   -10  u8 select                  1      solo: non-zero makes component ComponentId the
  *                                          only one that runs, and only in blocks whose
- *                                          Mode is 0 (an empty slot clears the solo); 0 clears the solo if that component
- *                                          holds it; id -1 or out of range: no change.
+ *                                          Mode is 0 (an empty slot clears the solo); 0
+ *                                          clears the solo if that component holds it;
+ *                                          id -1 or out of range: no change.
  *                                          Waits for the running block to finish
  *   -9   u8                         1      [component] also runs while effects are off
  *   -8   u8                         1      [component] in place (on after creation)
