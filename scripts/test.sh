@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the stress and conformance suites under ThreadSanitizer,
-# the Windows suite under wine64, the export checks of both libraries, and the fuzz
-# targets for BVDSP_FUZZ_SECONDS each (default 60; they run side by side).
+# the Windows suite under wine64, the export checks of both libraries, the public
+# header's compile checks, the installed trees with the example host built against
+# them, and the fuzz targets for BVDSP_FUZZ_SECONDS each (default 60; they run side by
+# side).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -14,6 +16,12 @@ done
 
 echo "== exports"
 "$root/scripts/check-exports.sh" "$root/build/native/libbvdsp.so" "$root/build/windows/bvdsp.dll"
+
+echo "== public header"
+"$root/scripts/check-header.sh"
+
+echo "== install and the example host"
+"$root/scripts/check-install.sh" "$root/build/native" "$root/build/windows"
 
 echo "== native"
 ctest --test-dir "$root/build/native" -j "$jobs" --output-on-failure
