@@ -36,16 +36,23 @@ constexpr uint32_t kPipeSecuritySqosPresent = 0x00100000;  // SECURITY_SQOS_PRES
 constexpr uint32_t kPipeSecurityIdentification = 0x00010000;  // SECURITY_IDENTIFICATION
 constexpr uint32_t kPipeOpenFlags = kPipeSecuritySqosPresent | kPipeSecurityIdentification;
 
-// Opens the client end of a named log pipe ("\\.\pipe\<name>") for synchronous reading
-// and writing, without sharing and without waiting for a busy pipe. Returns null when
-// nothing serves that name or all its instances are busy.
-// Win32: CreateFileW(GENERIC_READ | GENERIC_WRITE, share 0, OPEN_EXISTING, kPipeOpenFlags).
+// Opens the client end of a named log pipe ("\\.\pipe\<name>") for reading and writing,
+// without sharing and without waiting for a busy pipe, and makes its writes non-blocking.
+// Returns null when nothing serves that name, all its instances are busy, or the end cannot
+// be made non-blocking (a listener that stopped reading would then hold the caller up).
+// Win32: CreateFileW(GENERIC_READ | GENERIC_WRITE, share 0, OPEN_EXISTING, kPipeOpenFlags),
+// then SetNamedPipeHandleState with PIPE_NOWAIT (the read mode is kept).
 // POSIX: a Unix-domain stream socket connected without waiting to the path that
-// PlatformPipeSocketPath gives; a listener whose backlog is full counts as busy.
+// PlatformPipeSocketPath gives, left non-blocking; a listener whose backlog is full counts
+// as busy.
 PlatformPipeHandle PlatformPipeOpen(const char16_t *pipeName);
-// One synchronous write of all the bytes; false when it failed. The callers ignore it.
+// Sends one line of at most PipeLineSender::kCapacity bytes without ever waiting: the pipe
+// takes it whole, or it is lost; a line that a byte stream took only in part is finished
+// before any later line goes out (platform/pipe_line_sender.h), so the listener never sees
+// half a line followed by another. False when the line was lost; the callers ignore it.
 // POSIX: never raises SIGPIPE for a reader that has gone away.
 bool PlatformPipeWrite(PlatformPipeHandle pipe, const void *bytes, uint32_t size);
+// Sends what it can, without waiting, of a line that went out in part, then closes the end.
 void PlatformPipeClose(PlatformPipeHandle pipe);
 
 // The flags and attributes that the last PlatformPipeOpen passed to the system (the same

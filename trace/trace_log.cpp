@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdarg>
 
+#include "platform/pipe_line_sender.h"
 #include "platform/platform.h"
 #include "trace/wide_format.h"
 
@@ -15,6 +16,8 @@ static_assert(std::endian::native == std::endian::little, "trace lines go to the
 
 constexpr uint32_t kLineCapacity = 4096;
 constexpr int32_t kMaxIndentDepth = 1023;
+// The longest line, with its terminating zero, must fit the pipe's unfinished-line store.
+static_assert(2 * kLineCapacity <= PipeLineSender::kCapacity, "a whole line fits the pipe's line store");
 
 }  // namespace
 
@@ -48,7 +51,8 @@ void TraceLogV(DBG_TRACE *trace, const char16_t *format, uint32_t argCount, va_l
   line[length] = 0;
 
   PlatformDebugOutput(line);
-  // One write of the text and its terminating zero; a full or broken pipe loses the line.
+  // The text and its terminating zero, whole, without waiting: a full or broken pipe loses
+  // the line, so a listener that stops reading never holds a traced call up.
   if (trace->LogPipe) PlatformPipeWrite(trace->LogPipe, line, 2 * (length + 1));
 }
 

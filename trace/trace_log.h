@@ -14,7 +14,8 @@ namespace bvdsp {
 // Writes one line: "<tag>[<instance>:<thread>]: <indent>" then the message, at most 4095
 // UTF-16 characters (a cut line keeps its first 4091 and ends in " ..."), to the debugger
 // output and, when the record has one, to the log pipe (UTF-16LE with its terminating
-// zero, in one write; failures are ignored). With argCount 0 the format is the message as
+// zero, whole; it never waits: a pipe that cannot take the line at once loses it, and
+// failures are ignored). With argCount 0 the format is the message as
 // it stands; otherwise it is formatted by FormatWide (trace/wide_format.h: %i %d %u %x %X
 // %f %s %c %% with flags, width and precision; %s takes a zero-terminated char16_t
 // string). The caller checks LoggingEnabled. A null trace writes nothing. No allocation.

@@ -1,6 +1,5 @@
 // The POSIX platform layer: debugger output to a process-wide sink, the log pipe as a
 // Unix-domain stream socket, and Windows' answers where Linux has no such thing.
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -11,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "platform/pipe_line_sender.h"
 #include "platform/platform.h"
 
 namespace bvdsp {
@@ -25,9 +26,21 @@ std::atomic<uint32_t> RegistryCallCount{0};
 std::atomic<bool> ProductTypeOverrideActive{false};
 std::atomic<uint32_t> ProductTypeOverride{0};
 
-// The pipe handle carries the socket descriptor plus one, so that descriptor 0 is not null.
-PlatformPipeHandle HandleFromSocket(int fd) { return reinterpret_cast<PlatformPipeHandle>(static_cast<intptr_t>(fd) + 1); }
-int SocketFromHandle(PlatformPipeHandle pipe) { return static_cast<int>(reinterpret_cast<intptr_t>(pipe) - 1); }
+// The client end of a log pipe: the socket and the tail of a line it took only in part.
+struct PipeEnd {
+  int fd;
+  PipeLineSender sender;
+};
+
+// One send that does not wait: how many bytes the socket took, 0 when its buffer is full.
+int64_t TrySend(int fd, const void *bytes, uint32_t size) {
+  for (;;) {
+    const ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) return sent;
+    if (errno == EINTR) continue;
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  }
+}
 
 // Decodes one UTF-16 code point at text[i] (unpaired surrogates become U+FFFD) and returns
 // how many code units it took.
@@ -112,33 +125,24 @@ PlatformPipeHandle PlatformPipeOpen(const char16_t *pipeName) {
     ::close(fd);
     return nullptr;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return HandleFromSocket(fd);
+  // The socket stays non-blocking: a listener that stops reading must not hold the caller up.
+  PipeEnd *end = new (std::nothrow) PipeEnd{fd, {}};
+  if (!end) ::close(fd);
+  return end;
 }
 
 bool PlatformPipeWrite(PlatformPipeHandle pipe, const void *bytes, uint32_t size) {
   if (!pipe) return false;
-  const int fd = SocketFromHandle(pipe);
-  const char *next = static_cast<const char *>(bytes);
-  uint32_t left = size;
-  while (left > 0) {
-    const ssize_t sent = ::send(fd, next, left, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    next += sent;
-    left -= static_cast<uint32_t>(sent);
-  }
-  return true;
+  PipeEnd *end = static_cast<PipeEnd *>(pipe);
+  return end->sender.Send(bytes, size, [end](const void *b, uint32_t n) { return TrySend(end->fd, b, n); });
 }
 
 void PlatformPipeClose(PlatformPipeHandle pipe) {
-  if (pipe) ::close(SocketFromHandle(pipe));
+  if (!pipe) return;
+  PipeEnd *end = static_cast<PipeEnd *>(pipe);
+  end->sender.FinishTail([end](const void *b, uint32_t n) { return TrySend(end->fd, b, n); });
+  ::close(end->fd);
+  delete end;
 }
 
 uint32_t PlatformLastPipeOpenFlags() { return LastPipeOpenFlags.load(); }

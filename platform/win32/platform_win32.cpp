@@ -5,7 +5,9 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <new>
 
+#include "platform/pipe_line_sender.h"
 #include "platform/platform.h"
 
 namespace bvdsp {
@@ -34,6 +36,28 @@ HKEY Key(PlatformRegistryKey key) { return static_cast<HKEY>(key); }
 
 using RtlGetVersionFunction = LONG(WINAPI *)(PRTL_OSVERSIONINFOEXW);
 
+// The client end of a log pipe: the handle and the tail of a line it took only in part.
+struct PipeEnd {
+  HANDLE handle;
+  PipeLineSender sender;
+};
+
+// One write on a PIPE_NOWAIT handle: it returns at once with what the pipe took. A message
+// pipe takes a message whole or not at all; a byte pipe may take only the part that fits.
+int64_t TryWrite(HANDLE pipe, const void *bytes, uint32_t size) {
+  DWORD written = 0;
+  if (!WriteFile(pipe, bytes, size, &written, nullptr)) return -1;
+  return written;
+}
+
+// Switches the handle to non-blocking writes, keeping its read mode.
+bool MakeNonBlocking(HANDLE pipe) {
+  DWORD state = 0;
+  if (!GetNamedPipeHandleState(pipe, &state, nullptr, nullptr, nullptr, nullptr, 0)) state = 0;
+  DWORD mode = (state & PIPE_READMODE_MESSAGE) | PIPE_NOWAIT;
+  return SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) != FALSE;
+}
+
 }  // namespace
 
 void PlatformDebugOutput(const char16_t *line) { OutputDebugStringW(Wide(line)); }
@@ -44,17 +68,25 @@ PlatformPipeHandle PlatformPipeOpen(const char16_t *pipeName) {
   LastPipeOpenFlags.store(kPipeOpenFlags);
   HANDLE pipe = CreateFileW(Wide(pipeName), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             kPipeOpenFlags, nullptr);
-  return pipe == INVALID_HANDLE_VALUE ? nullptr : pipe;
+  if (pipe == INVALID_HANDLE_VALUE) return nullptr;
+  // A blocking handle would hold every traced call up once a listener stops reading.
+  PipeEnd *end = MakeNonBlocking(pipe) ? new (std::nothrow) PipeEnd{pipe, {}} : nullptr;
+  if (!end) CloseHandle(pipe);
+  return end;
 }
 
 bool PlatformPipeWrite(PlatformPipeHandle pipe, const void *bytes, uint32_t size) {
   if (!pipe) return false;
-  DWORD written = 0;
-  return WriteFile(pipe, bytes, size, &written, nullptr) != FALSE;
+  PipeEnd *end = static_cast<PipeEnd *>(pipe);
+  return end->sender.Send(bytes, size, [end](const void *b, uint32_t n) { return TryWrite(end->handle, b, n); });
 }
 
 void PlatformPipeClose(PlatformPipeHandle pipe) {
-  if (pipe) CloseHandle(pipe);
+  if (!pipe) return;
+  PipeEnd *end = static_cast<PipeEnd *>(pipe);
+  end->sender.FinishTail([end](const void *b, uint32_t n) { return TryWrite(end->handle, b, n); });
+  CloseHandle(end->handle);
+  delete end;
 }
 
 uint32_t PlatformLastPipeOpenFlags() { return LastPipeOpenFlags.load(); }

@@ -5,6 +5,10 @@
 #if !defined(_WIN32)
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "trace_fixture.h"
 
 namespace bvdsp {
@@ -192,6 +196,50 @@ TEST(TraceLog, PipeWhoseReaderHasGoneKeepsItsHandleAndDebugOutputGoesOn) {
   EXPECT_EQ(traced.record.LogPipe, pipe);
   EXPECT_EQ(capture.Lines().size(), 4u);
   TraceClosePipe(&traced.record);
+}
+
+// A listener that accepts and then reads nothing: once the socket's buffer is full, lines
+// are lost on the pipe, but no write waits. What it reads later is whole lines in order,
+// and the debugger output has every line.
+TEST(TraceLog, ListenerThatStopsReadingLosesLinesAndHoldsNoWriterUp) {
+  test::UsePrivateSocketDirectory();
+  test::SocketListener listener(0, test::SocketListener::Mode::Stalled);
+  DebugCapture capture;
+  TracedRecord traced;
+  traced.record.LogPipe = PlatformPipeOpen(test::LogPipeName(0).c_str());
+  ASSERT_NE(traced.record.LogPipe, nullptr);
+  // About 2 MB of lines: far more than a socket buffers.
+  constexpr int kLines = 5000;
+  const std::u16string filler(200, u'f');
+  std::vector<std::u16string> expected;
+  std::atomic<bool> finished{false};
+  std::thread writer([&] {
+    const std::u16string h = Header("Nombrix", traced.record.InstanceNumber);
+    for (int i = 0; i < kLines; ++i) {
+      TraceLog(&traced.record, u"line %i %s\n", 2, i, filler.c_str());
+      expected.push_back(h + Widen("line " + std::to_string(i) + " ") + filler + u"\n");
+    }
+    finished = true;
+  });
+  for (int waited = 0; !finished && waited < 20000; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool finishedUnread = finished;
+  listener.StartReading();  // lets a write that waits go on, so the test can end
+  writer.join();
+  EXPECT_TRUE(finishedUnread) << "a trace write waited for a listener that does not read";
+  TraceClosePipe(&traced.record);
+
+  const std::vector<std::u16string> received = listener.Lines();
+  EXPECT_LT(received.size(), expected.size());
+  ASSERT_FALSE(received.empty());
+  size_t next = 0;
+  for (size_t r = 0; r < received.size(); ++r) {
+    while (next < expected.size() && expected[next] != received[r]) ++next;
+    ASSERT_LT(next, expected.size()) << "received line " << r << " is no whole line, or is out of order";
+    ++next;
+  }
+  EXPECT_EQ(capture.Lines(), expected);
 }
 
 // TraceIndent and TraceUnindent at the bounds of the indentation.

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -73,12 +74,13 @@ class DebugCapture {
 };
 
 // Serves one log pipe index as a Unix socket: accepts one client and reads everything
-// it writes until it closes.
+// it writes until it closes. Mode::Stalled accepts the client but reads nothing until
+// StartReading.
 class SocketListener {
  public:
-  enum class Mode { Read, CloseAtOnce, NeverAccept };
+  enum class Mode { Read, CloseAtOnce, NeverAccept, Stalled };
   explicit SocketListener(int index, Mode mode = Mode::Read)
-      : path_(SocketPath(index)), closeAtOnce_(mode == Mode::CloseAtOnce) {
+      : path_(SocketPath(index)), closeAtOnce_(mode == Mode::CloseAtOnce), reading_(mode != Mode::Stalled) {
     unlink(path_.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -89,13 +91,20 @@ class SocketListener {
     if (mode != Mode::NeverAccept) reader_ = std::thread([this] { Serve(); });
   }
   ~SocketListener() {
+    StartReading();
     shutdown(listenFd_, SHUT_RDWR);
     if (reader_.joinable()) reader_.join();
     close(listenFd_);
     unlink(path_.c_str());
   }
+  void StartReading() {
+    std::lock_guard<std::mutex> lock(gate_);
+    reading_ = true;
+    gateOpened_.notify_all();
+  }
   // Waits until the client has closed its end (at most 10 s of silence); the bytes it wrote.
   std::string Received() {
+    StartReading();
     if (reader_.joinable()) reader_.join();
     EXPECT_FALSE(timedOut_) << "the client end was not closed";
     return bytes_;
@@ -135,6 +144,10 @@ class SocketListener {
       close(client);
       return;
     }
+    {
+      std::unique_lock<std::mutex> lock(gate_);
+      gateOpened_.wait(lock, [this] { return reading_; });
+    }
     char chunk[4096];
     for (;;) {
       pollfd wait{client, POLLIN, 0};
@@ -154,6 +167,9 @@ class SocketListener {
   std::string bytes_;
   bool closeAtOnce_ = false;
   bool timedOut_ = false;
+  std::mutex gate_;
+  std::condition_variable gateOpened_;
+  bool reading_ = true;
 };
 
 #endif  // !_WIN32

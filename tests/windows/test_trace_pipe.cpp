@@ -2,6 +2,10 @@
 // terminating zero; the first free index of the ten takes the lines; the client end lets
 // the server identify the engine but not impersonate it.
 #include "windows_fixture.h"
+
+#include <atomic>
+#include <cstdio>
+
 #include "trace/logging_switch.h"
 #include "trace/trace_log.h"
 #include "trace/trace_record.h"
@@ -131,6 +135,99 @@ TEST(TracePipe, ExportsWriteTheirLinesFromInitializeToFree) {
     // The debugger gets the same lines.
     EXPECT_EQ(debug.Lines(), expected) << "instance " << number;
   }
+}
+
+// "Gain = <gain as %f>." and a line feed, formatted by the C library (gains in 1/64 steps
+// have six decimals at most, so no rounding is involved).
+std::u16string GainLine(float gain) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "Gain = %f.\n", static_cast<double>(gain));
+  return wintest::Widen(text);
+}
+
+// Whether every message is one whole line of `lines`, and the messages keep their order.
+::testing::AssertionResult WholeLinesInOrder(const std::vector<std::string> &messages,
+                                             const std::vector<std::u16string> &lines) {
+  size_t next = 0;
+  for (size_t m = 0; m < messages.size(); ++m) {
+    while (next < lines.size() && MessageBytes(lines[next]) != messages[m]) ++next;
+    if (next == lines.size()) {
+      return ::testing::AssertionFailure() << "message " << m << " of " << messages.size() << " (" << messages[m].size()
+                                           << " bytes) is no whole line, or is out of order";
+    }
+    ++next;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A listener that connects with a small buffer and then reads nothing: once the buffer is
+// full, the lines are lost on the pipe, and neither the traced calls nor a creation (which
+// writes while it holds the audio thread's lockouts) waits for the listener. When it starts
+// reading again, it gets whole lines, and the lines written after it has caught up.
+TEST(TracePipe, ListenerThatStopsReadingHoldsNoCallUp) {
+  wintest::EngineLibrary library;
+  ASSERT_TRUE(library.Loaded());
+  constexpr int kGainCalls = 300;
+  PipeServer server(0, false, 4096);
+  wintest::DebugOutputCapture debug;
+  DspInstance *instance = library.Initialize(0, "Plat", "host.exe", 0, 0, BVDSP_HOST_TYPE_AUDIO_PROCESSING_OBJECT);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_GT(server.Unread(), 0u) << "the engine did not take the stalled pipe";
+
+  const std::u16string h = Header(2);
+  std::vector<std::u16string> expected = {
+      h + u"{ BVDSPAPI_Initialize()\n",
+      h + u"  Hardware = 0, PlatformName = Plat, CommandLine = host.exe, HostType = 3.\n",
+      h + u"} BVDSPAPI_Initialize()\n",
+  };
+  std::atomic<bool> finished{false};
+  std::u16string workerHeader;
+  std::thread caller([&] {
+    workerHeader = Header(2);
+    for (int i = 1; i <= kGainCalls; ++i) library.SetInputGain(instance, static_cast<float>(i) / 64.0f);
+    library.CreateComponent(instance, 0, 7, 48000, 48000);
+    library.DisposeComponent(instance, 0, 7);
+    finished = true;
+  });
+  // A watchdog of many seconds: the calls take milliseconds when nothing waits.
+  for (int waited = 0; !finished && waited < 20000; waited += 10) Sleep(10);
+  const bool finishedUnread = finished;
+  server.StartReading();  // lets a call that waits in the pipe go on, so the test can end
+  caller.join();
+  EXPECT_TRUE(finishedUnread) << "a traced call waited for a listener that does not read";
+
+  const std::u16string &w = workerHeader;
+  for (int i = 1; i <= kGainCalls; ++i) {
+    expected.push_back(w + u"{ BVDSPAPI_SetInputGain()\n");
+    expected.push_back(w + u"  " + GainLine(static_cast<float>(i) / 64.0f));
+    expected.push_back(w + u"} BVDSPAPI_SetInputGain()\n");
+  }
+  for (const char16_t *line :
+       {u"{ BVDSPAPI_CreateComponent()\n",
+        u"  ComponentType = 0, ComponentId = 7, SampleRate = 48000, RecordSampleRate = 48000, DSPComponentMaxId = -1.\n",
+        u"  Resulting DSPComponentMaxId = 7.\n", u"} BVDSPAPI_CreateComponent()\n", u"{ BVDSPAPI_DisposeComponent()\n",
+        u"  ComponentType = 0, ComponentId = 7, DSPComponentMaxId = 7.\n", u"  Resulting DSPComponentMaxId = 6.\n",
+        u"} BVDSPAPI_DisposeComponent()\n"}) {
+    expected.push_back(w + line);
+  }
+
+  // Once the listener has caught up, the next lines reach it again.
+  for (int waited = 0; server.Unread() > 0 && waited < 10000; waited += 10) Sleep(10);
+  library.SetInputGain(instance, 0.25f);
+  library.Free(instance);
+  const std::vector<std::u16string> tail = {h + u"{ BVDSPAPI_SetInputGain()\n", h + u"  " + GainLine(0.25f),
+                                            h + u"} BVDSPAPI_SetInputGain()\n", h + u"{ BVDSPAPI_Free()\n",
+                                            h + u"} BVDSPAPI_Free()\n"};
+  expected.insert(expected.end(), tail.begin(), tail.end());
+
+  const std::vector<std::string> messages = server.Messages();
+  EXPECT_TRUE(WholeLinesInOrder(messages, expected));
+  ASSERT_GT(messages.size(), tail.size());
+  EXPECT_LT(messages.size(), expected.size()) << "a 4 KB buffer cannot have held every line";
+  EXPECT_EQ(messages.front(), MessageBytes(expected.front()));
+  EXPECT_EQ(std::vector<std::string>(messages.end() - tail.size(), messages.end()), Messages(tail));
+  // The debugger got every line, those the pipe lost included.
+  EXPECT_EQ(debug.Lines(), expected);
 }
 
 TEST(TracePipe, OtherHostTypesTouchNeitherPipeNorRegistry) {

@@ -49,18 +49,32 @@ inline std::string MessageBytes(const std::u16string &line) {
   return bytes;
 }
 
-// One instance of a duplex message pipe on one index. A reader thread accepts one client of
-// this process (clients of other processes are let go again) and keeps each message it
-// writes, until the client closes its end or 10 s pass without a message.
+// One instance of a duplex message pipe on one index, with buffers of bufferSize bytes. A
+// reader thread accepts one client of this process (clients of other processes are let go
+// again) and keeps each message it writes, until the client closes its end or 10 s pass
+// without a message. Without read, the pipe only listens: a client can connect, but
+// nothing is read until StartReading.
 class PipeServer {
  public:
-  explicit PipeServer(int index, bool read = true) : name_(PipeName(index)) {
+  explicit PipeServer(int index, bool read = true, DWORD bufferSize = 1 << 16) : name_(PipeName(index)) {
     pipe_ = CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 1 << 16, 1 << 16, 0, nullptr);
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, bufferSize, bufferSize, 0,
+                             nullptr);
     EXPECT_NE(pipe_, INVALID_HANDLE_VALUE) << GetLastError();
     event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     StartConnect();
-    if (read) reader_ = std::thread([this] { Serve(); });
+    if (read) StartReading();
+  }
+  void StartReading() {
+    if (started_) return;
+    started_ = true;
+    reader_ = std::thread([this] { Serve(); });
+  }
+  // Bytes written by the client and not yet read (PeekNamedPipe).
+  DWORD Unread() const {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) return 0;
+    return available;
   }
   ~PipeServer() {
     Join();
@@ -169,6 +183,7 @@ class PipeServer {
   BOOL connectStarted_ = FALSE;
   DWORD connectError_ = ERROR_SUCCESS;
   std::thread reader_;
+  bool started_ = false;
   std::vector<std::string> messages_;
   bool connected_ = false;
   bool timedOut_ = false;
