@@ -1,5 +1,6 @@
 #include "virtualizer/fir_design.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/atomic_fields.h"
@@ -31,18 +32,25 @@ struct GroupView {
   bool FirEnable;
 };
 
+// A Level that is not a number is taken as 0 where it scales a bin, as LinearToDb
+// already takes it in the level L (its floor of -130 dB is the level of 0).
+double BinZeroLevel(double level) { return std::isnan(level) ? 0.0 : level; }
+
+// The taps of one path. False when a tap is not finite: a setting the design cannot
+// honour (an infinite level, a NaN or infinite cross level or phase scale, or levels so
+// large that the spectrum overflows single precision).
+bool PathTaps(const RealVector &magnitude, const RealVector &phase, double stretchDelayMs, int32_t rate,
+              float *taps) {
+  FirFromMagnitudePhase(magnitude.data(), phase.data(), stretchDelayMs, double(rate), taps, kVirtualizerTaps);
+  for (int32_t i = 0; i < kVirtualizerTaps; ++i) {
+    if (!std::isfinite(taps[i])) return false;
+  }
+  return true;
+}
+
 void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, float crossDelayMs) {
   const int32_t rate = state->Header.SampleRate;
   const double fs = double(rate);
-  CrossDelayLine *lineA = nullptr;
-  CrossDelayLine *lineB = nullptr;
-  switch (slot) {
-    case 0: lineA = &state->FrontCrossDelayA, lineB = &state->FrontCrossDelayB; break;
-    case 8: lineA = &state->BackCrossDelayA, lineB = &state->BackCrossDelayB; break;
-    default: lineA = &state->SideCrossDelayA, lineB = &state->SideCrossDelayB; break;
-  }
-  DelayLineSetDelayMs(lineA, crossDelayMs, rate);
-  DelayLineSetDelayMs(lineB, crossDelayMs, rate);
 
   RealVector directPhase, crossPhase;
   switch (slot) {
@@ -61,12 +69,13 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
   }
 
   const double L = double(LinearToDb(float(g.Level)));
+  const double level = BinZeroLevel(g.Level);
   const RealVector D = DefaultMagnitude(kBins);
   RealVector direct, cross;
   switch (slot) {
     case 0:
       direct = ScaleVector(MultiplyVectors(MultiplyVectors(P(750, 3.5, -8, fs), P(8000, 3.5, L - 16, fs)), D), 1.9);
-      direct[0] = 0.36 * g.Level;
+      direct[0] = 0.36 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
@@ -83,7 +92,7 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
                               P(9750, 18, 10, fs)),
               D),
           1);
-      direct[0] = 0.24 * g.Level;
+      direct[0] = 0.24 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
@@ -101,17 +110,38 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
                               P(9200, 1, L - 15, fs)),
               D),
           1.7);
-      direct[0] = 0.28 * g.Level;
+      direct[0] = 0.28 * level;
       // The side cross path keeps the model's own value at bin 0.
       cross = ScaleVector(ScaleVector(MultiplyVectors(P(10500, 7, L - 19, fs), D), 0.3), g.CrossLevel);
       break;
   }
 
-  const double stretch = double(crossDelayMs);
-  DesignFirSlot(state, slot + 0, direct.data(), directPhase.data(), g.FirEnable, 0.0, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 3, direct.data(), directPhase.data(), g.FirEnable, 0.0, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 1, cross.data(), crossPhase.data(), g.FirEnable, stretch, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 2, cross.data(), crossPhase.data(), g.FirEnable, stretch, kVirtualizerTaps, rate);
+  // Both slots of a path hold the same filter: one set of taps each. A disabled group
+  // loads zeros, so its taps are not needed.
+  float directTaps[kVirtualizerTaps] = {};
+  float crossTaps[kVirtualizerTaps] = {};
+  if (g.FirEnable) {
+    const bool finite =
+        PathTaps(direct, directPhase, 0.0, rate, directTaps) && PathTaps(cross, crossPhase, crossDelayMs, rate, crossTaps);
+    // Nothing non-finite is ever loaded: the group keeps its previous filters and delays.
+    if (!finite) return;
+  }
+
+  CrossDelayLine *lineA = nullptr;
+  CrossDelayLine *lineB = nullptr;
+  switch (slot) {
+    case 0: lineA = &state->FrontCrossDelayA, lineB = &state->FrontCrossDelayB; break;
+    case 8: lineA = &state->BackCrossDelayA, lineB = &state->BackCrossDelayB; break;
+    default: lineA = &state->SideCrossDelayA, lineB = &state->SideCrossDelayB; break;
+  }
+  DelayLineSetDelayMs(lineA, crossDelayMs, rate);
+  DelayLineSetDelayMs(lineB, crossDelayMs, rate);
+
+  const uint8_t enable = g.FirEnable ? 1 : 0;
+  LoadFirSlot(state, slot + 0, enable, directTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 3, enable, directTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 1, enable, crossTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 2, enable, crossTaps, kVirtualizerTaps);
 }
 
 void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
@@ -123,8 +153,10 @@ void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
   const RealVector D = DefaultMagnitude(kBins);
   RealVector magnitude =
       ScaleVector(MultiplyVectors(MultiplyVectors(P(1200, 0.9, L - 23, fs), P(8250, 5, L - 14, fs)), D), 1.5);
-  magnitude[0] = 0.49 * g.Level;
-  DesignFirSlot(state, 4, magnitude.data(), phase.data(), g.FirEnable != 0, 0.0, kVirtualizerTaps, rate);
+  magnitude[0] = 0.49 * BinZeroLevel(g.Level);
+  float taps[kVirtualizerTaps] = {};
+  if (g.FirEnable != 0 && !PathTaps(magnitude, phase, 0.0, rate, taps)) return;
+  LoadFirSlot(state, 4, g.FirEnable, taps, kVirtualizerTaps);
 }
 
 // Stored mode: the cross rows begin this many samples into their responses; the
@@ -166,8 +198,9 @@ void VirtualizerDesignGroup(SurroundVirtualizer *state, int32_t slot, bool useSt
     }
     return;
   }
-  // A vector or tap allocation that fails stops the design where it happened: what
-  // was set and loaded before stays, the remaining slots keep their filters.
+  // A vector or FFT allocation that fails stops the design before anything is set or
+  // loaded: the group keeps its filters and delays. (A slot that LoadFirSlot cannot
+  // allocate is left empty.)
   try {
     switch (slot) {
       case 0: DesignPair(state, 0, ViewOf(state->FrontGroup), crossDelayMs); break;
@@ -177,21 +210,6 @@ void VirtualizerDesignGroup(SurroundVirtualizer *state, int32_t slot, bool useSt
     }
   } catch (const std::bad_alloc &) {
   }
-}
-
-void DesignFirSlot(SurroundVirtualizer *state, int32_t slot, const double *magnitude, const double *phase,
-                   bool enable, double stretchDelayMs, int32_t tapCount, int32_t sampleRate) {
-  if (tapCount < 1) return;
-  float *taps = new (std::nothrow) float[size_t(tapCount)]();
-  if (taps == nullptr) throw std::bad_alloc();
-  try {
-    FirFromMagnitudePhase(magnitude, phase, stretchDelayMs, double(sampleRate), taps, tapCount);
-  } catch (...) {
-    delete[] taps;
-    throw;
-  }
-  LoadFirSlot(state, slot, enable ? 1 : 0, taps, tapCount);
-  delete[] taps;
 }
 
 }  // namespace bvdsp

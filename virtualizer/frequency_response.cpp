@@ -65,6 +65,29 @@ ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVec
   return result;
 }
 
+namespace {
+
+// A centre frequency on a multiple of fs/2 gives cos w0 = +1 or -1. Numerator and
+// denominator then vanish together at z = cos w0, which is bin 0 (cos w0 = 1) or bin
+// N-1 (cos w0 = -1), and the division there gives NaN. The bin takes the limit of the
+// response as the centre frequency approaches such a point: 1, the value these two
+// bins have for every other centre (at z = +1 or -1 the alpha terms drop out and the
+// numerator equals the denominator). It is also the exact filter's value, since
+// sin w0 = 0 makes alpha 0 and the filter the identity. A bin the rounding left finite
+// keeps its value.
+void TakeLimitAtBandEdge(double fc, double fs, ComplexVector *response) {
+  if (response->empty()) return;
+  const double cosW0 = Cos(fc * 2.0 * kPi / fs);  // as PeakingBiquadCoefficients has it
+  std::complex<double> *edge = nullptr;
+  if (cosW0 == 1.0) edge = &response->front();
+  if (cosW0 == -1.0) edge = &response->back();
+  if (edge != nullptr && !(std::isfinite(edge->real()) && std::isfinite(edge->imag()))) {
+    *edge = std::complex<double>(1.0, 0.0);
+  }
+}
+
+}  // namespace
+
 FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, int32_t n, double fs) {
   // The bandwidth counts units of (fs/2)/N Hz.
   const double q = fc / (fs * 0.5) / (bandwidth / double(n));
@@ -72,6 +95,7 @@ FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, in
   FrequencyResponse r;
   r.Response = BiquadFrequencyResponse(RealVector(p.Numerator, p.Numerator + 3),
                                        RealVector(p.Denominator, p.Denominator + 3), n, fs);
+  TakeLimitAtBandEdge(fc, fs, &r.Response);
   r.Magnitude.resize(r.Response.size());
   r.Phase.resize(r.Response.size());
   for (size_t k = 0; k < r.Response.size(); ++k) {
@@ -142,8 +166,10 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
   const int32_t h = n / 2 + 1;
   // The whole-sample part of the delay is the caller's delay line; the fraction is
   // added here by stretching the phase.
+  // A delay that is not finite has no fraction: the delay line takes it as 0 (NaN,
+  // -inf) or as its capacity (+inf), and the phase is not stretched.
   const double t = stretchDelayMs * 0.001 * fs;
-  const double s = 2.0 * ((t - std::floor(t)) / double(n - 1)) + 1.0;
+  const double s = std::isfinite(t) ? 2.0 * ((t - std::floor(t)) / double(n - 1)) + 1.0 : 1.0;
 
   ComplexF32 spectrum[kSpectrumPoints] = {};
   for (int32_t k = 0; k < h; ++k) {
