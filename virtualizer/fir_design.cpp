@@ -12,12 +12,15 @@ namespace bvdsp {
 
 namespace {
 
-constexpr int32_t kBins = 33;
+constexpr int32_t kBins = kVirtualizerResponseBins;
 constexpr int32_t kStoredWindowStart = 20;
 
-// The magnitude of one peaking band on the 33-bin grid; bw in units of fs/66 Hz.
-RealVector P(double fc, double bw, double gainDb, double fs) {
-  return PeakingResponse(fc, bw, gainDb, kBins, fs).Magnitude;
+// The state's response grid, or one built here when the state holds none for its rate.
+const ResponseGrid &GridOf(const SurroundVirtualizer *state, ResponseGrid *local) {
+  const double fs = double(state->Header.SampleRate);
+  if (ResponseGridServes(state->DesignGrid, kBins, fs)) return state->DesignGrid;
+  ResponseGridBuild(local, kBins, fs);
+  return *local;
 }
 
 RealVector Phase(const double *ramp, const double *table, int32_t entries, double phaseScale, double fs) {
@@ -39,9 +42,10 @@ double BinZeroLevel(double level) { return std::isnan(level) ? 0.0 : level; }
 // The taps of one path. False when a tap is not finite: a setting the design cannot
 // honour (an infinite level, a NaN or infinite cross level or phase scale, or levels so
 // large that the spectrum overflows single precision).
-bool PathTaps(const RealVector &magnitude, const RealVector &phase, double stretchDelayMs, int32_t rate,
-              float *taps) {
-  FirFromMagnitudePhase(magnitude.data(), phase.data(), stretchDelayMs, double(rate), taps, kVirtualizerTaps);
+bool PathTaps(SurroundVirtualizer *state, const RealVector &magnitude, const RealVector &phase,
+              double stretchDelayMs, float *taps) {
+  FirFromMagnitudePhase(magnitude.data(), phase.data(), stretchDelayMs, double(state->Header.SampleRate), taps,
+                        kVirtualizerTaps, &state->DesignFft);
   for (int32_t i = 0; i < kVirtualizerTaps; ++i) {
     if (!std::isfinite(taps[i])) return false;
   }
@@ -68,18 +72,22 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
       break;
   }
 
+  ResponseGrid localGrid;
+  const ResponseGrid &grid = GridOf(state, &localGrid);
+  // The magnitude of one peaking band on the grid; bw in units of fs/66 Hz.
+  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
   const double L = double(LinearToDb(float(g.Level)));
   const double level = BinZeroLevel(g.Level);
   const RealVector D = DefaultMagnitude(kBins);
   RealVector direct, cross;
   switch (slot) {
     case 0:
-      direct = ScaleVector(MultiplyVectors(MultiplyVectors(P(750, 3.5, -8, fs), P(8000, 3.5, L - 16, fs)), D), 1.9);
+      direct = ScaleVector(MultiplyVectors(MultiplyVectors(P(750, 3.5, -8), P(8000, 3.5, L - 16)), D), 1.9);
       direct[0] = 0.36 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
-                  MultiplyVectors(MultiplyVectors(P(750, 1, -4.9, fs), P(8020, 5.5, L - 20, fs)), P(9200, 3, 8, fs)),
+                  MultiplyVectors(MultiplyVectors(P(750, 1, -4.9), P(8020, 5.5, L - 20)), P(9200, 3, 8)),
                   D),
               0.62),
           g.CrossLevel);
@@ -88,16 +96,16 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
     case 8:
       direct = ScaleVector(
           MultiplyVectors(
-              MultiplyVectors(MultiplyVectors(P(4240, 3.8, L - 12.9, fs), P(9750, 2.8, L - 16.5, fs)),
-                              P(9750, 18, 10, fs)),
+              MultiplyVectors(MultiplyVectors(P(4240, 3.8, L - 12.9), P(9750, 2.8, L - 16.5)),
+                              P(9750, 18, 10)),
               D),
           1);
       direct[0] = 0.24 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
-                  MultiplyVectors(MultiplyVectors(P(750, 2, -5.1, fs), P(8050, 4.5, L - 28, fs)),
-                                  P(10200, 7, 10.8, fs)),
+                  MultiplyVectors(MultiplyVectors(P(750, 2, -5.1), P(8050, 4.5, L - 28)),
+                                  P(10200, 7, 10.8)),
                   D),
               0.8),
           g.CrossLevel);
@@ -106,13 +114,13 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
     default:
       direct = ScaleVector(
           MultiplyVectors(
-              MultiplyVectors(MultiplyVectors(P(750, 2.5, -5.5, fs), P(2800, 2, L - 3.5, fs)),
-                              P(9200, 1, L - 15, fs)),
+              MultiplyVectors(MultiplyVectors(P(750, 2.5, -5.5), P(2800, 2, L - 3.5)),
+                              P(9200, 1, L - 15)),
               D),
           1.7);
       direct[0] = 0.28 * level;
       // The side cross path keeps the model's own value at bin 0.
-      cross = ScaleVector(ScaleVector(MultiplyVectors(P(10500, 7, L - 19, fs), D), 0.3), g.CrossLevel);
+      cross = ScaleVector(ScaleVector(MultiplyVectors(P(10500, 7, L - 19), D), 0.3), g.CrossLevel);
       break;
   }
 
@@ -122,7 +130,8 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
   float crossTaps[kVirtualizerTaps] = {};
   if (g.FirEnable) {
     const bool finite =
-        PathTaps(direct, directPhase, 0.0, rate, directTaps) && PathTaps(cross, crossPhase, crossDelayMs, rate, crossTaps);
+        PathTaps(state, direct, directPhase, 0.0, directTaps) &&
+        PathTaps(state, cross, crossPhase, crossDelayMs, crossTaps);
     // Nothing non-finite is ever loaded: the group keeps its previous filters and delays.
     if (!finite) return;
   }
@@ -149,13 +158,16 @@ void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
   const double fs = double(rate);
   const RealVector phase =
       Phase(DirectPhaseRamp, FrontDirectPhaseTable, kFrontDirectPhaseEntries, g.PhaseScale, fs);
+  ResponseGrid localGrid;
+  const ResponseGrid &grid = GridOf(state, &localGrid);
+  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
   const double L = double(LinearToDb(float(g.Level)));
   const RealVector D = DefaultMagnitude(kBins);
   RealVector magnitude =
-      ScaleVector(MultiplyVectors(MultiplyVectors(P(1200, 0.9, L - 23, fs), P(8250, 5, L - 14, fs)), D), 1.5);
+      ScaleVector(MultiplyVectors(MultiplyVectors(P(1200, 0.9, L - 23), P(8250, 5, L - 14)), D), 1.5);
   magnitude[0] = 0.49 * BinZeroLevel(g.Level);
   float taps[kVirtualizerTaps] = {};
-  if (g.FirEnable != 0 && !PathTaps(magnitude, phase, 0.0, rate, taps)) return;
+  if (g.FirEnable != 0 && !PathTaps(state, magnitude, phase, 0.0, taps)) return;
   LoadFirSlot(state, 4, g.FirEnable, taps, kVirtualizerTaps);
 }
 
