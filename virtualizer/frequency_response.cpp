@@ -15,9 +15,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // FirFromMagnitudePhase assembles its spectrum in a fixed buffer of this many points.
 constexpr int32_t kSpectrumPoints = 128;
-}  // namespace
-
-namespace {
 
 // The sum over i of c[i]·power(i), term by term from the first: the one evaluation order
 // of every polynomial of the design, whether the powers are computed or looked up.

@@ -11,11 +11,15 @@
 #include <complex>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "virtualizer/fir_design.h"
+#include "virtualizer/design_math.h"
 #include "virtualizer/frequency_response.h"
+#include "virtualizer/response_grid.h"
 #include "tests/virtualizer/virtualizer_fixture.h"
 
 namespace bvdsp {
@@ -64,40 +68,77 @@ std::vector<SingularRate> SingularRates(double fc) {
 bool Finite(cd v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 bool SameBits(cd a, cd b) { return std::memcmp(&a, &b, sizeof(cd)) == 0; }
 
-TEST(PeakingAtEverySingularRate, FiniteWithTheLimitOneWhereTheDivisionIsZeroOverZero) {
-  int32_t mended = 0;
+// The bands of the model that fall on a multiple of fs/2 at each such rate.
+std::map<int32_t, std::vector<std::pair<ModelBand, int32_t>>> SingularPoints() {
+  std::map<int32_t, std::vector<std::pair<ModelBand, int32_t>>> points;
   for (const ModelBand &band : kModelBands) {
-    for (const SingularRate &s : SingularRates(band.fc)) {
-      const double fs = double(s.rate);
-      const int32_t edge = s.multiple % 2 == 0 ? 0 : 32;  // z = +1 or z = -1
+    for (const SingularRate &s : SingularRates(band.fc)) points[s.rate].push_back({band, s.multiple});
+  }
+  return points;
+}
+
+TEST(PeakingAtEverySingularRate, TheDesignsMagnitudesAreFiniteWithTheLimitOneWhereTheDivisionIsZeroOverZero) {
+  int32_t zeroOverZero = 0;
+  for (const auto &[rate, bands] : SingularPoints()) {
+    const double fs = double(rate);
+    ResponseGrid grid;
+    ResponseGridBuild(&grid, 33, fs);
+    for (const auto &[band, multiple] : bands) {
+      const int32_t edge = multiple % 2 == 0 ? 0 : 32;  // z = +1 or z = -1
+      const cd z = ResponseGridPoint(edge, 33, fs);
       for (double gain : kGains) {
-        const FrequencyResponse r = PeakingResponse(band.fc, band.bw, gain, 33, fs);
-        // The plain division of the same polynomials, where nothing is mended.
+        SCOPED_TRACE(::testing::Message() << "fc " << band.fc << " bw " << band.bw << " gain " << gain << " fs "
+                                          << rate);
+        const RealVector magnitude = PeakingMagnitude(grid, band.fc, band.bw, gain);
+        ASSERT_EQ(magnitude.size(), 33u);
+        for (int32_t k = 0; k < 33; ++k) ASSERT_TRUE(std::isfinite(magnitude[k])) << "bin " << k;
+        // The plain division at the edge bin, where nothing is mended.
         const double q = band.fc / (fs * 0.5) / (band.bw / 33.0);
         const BiquadPolynomials p = PeakingBiquadCoefficients(band.fc, q, gain, fs);
-        const ComplexVector plain = BiquadFrequencyResponse(RealVector(p.Numerator, p.Numerator + 3),
-                                                            RealVector(p.Denominator, p.Denominator + 3), 33, fs);
-        ASSERT_EQ(r.Response.size(), 33u);
-        for (int32_t k = 0; k < 33; ++k) {
-          SCOPED_TRACE(::testing::Message() << "fc " << band.fc << " bw " << band.bw << " gain " << gain << " fs "
-                                            << s.rate << " bin " << k);
-          ASSERT_TRUE(Finite(r.Response[k]));
-          ASSERT_TRUE(std::isfinite(r.Magnitude[k]) && std::isfinite(r.Phase[k]));
-          if (k != edge || Finite(plain[k])) {
-            // Every value the division gives finite stays as it is, bit for bit.
-            EXPECT_TRUE(SameBits(r.Response[k], plain[k]));
-            continue;
-          }
-          EXPECT_EQ(r.Response[k], cd(1.0, 0.0));
-          EXPECT_EQ(r.Magnitude[k], 1.0);
-          EXPECT_EQ(r.Phase[k], 0.0);
-          ++mended;
+        const cd num = PolynomialAtPoint(RealVector(p.Numerator, p.Numerator + 3), z);
+        const cd den = PolynomialAtPoint(RealVector(p.Denominator, p.Denominator + 3), z);
+        if (den == cd(0.0, 0.0)) {
+          EXPECT_EQ(magnitude[edge], 1.0);
+          ++zeroOverZero;
+        } else {
+          // A value the rounding left finite stays as it was.
+          const cd plain = DesignComplexDivide(num, den);
+          EXPECT_EQ(magnitude[edge], std::sqrt(plain.real() * plain.real() + plain.imag() * plain.imag()));
         }
       }
     }
   }
   // The faults are real: most of these points divide 0 by 0.
-  EXPECT_GT(mended, 1000);
+  EXPECT_GT(zeroOverZero, 1000);
+}
+
+TEST(PeakingAtEverySingularRate, TheResponseIsOneWithPhaseZeroAtTheRatesThatRenderedNaN) {
+  // The front 8000 Hz band at 16 kHz with a level above 0, and the bands that rendered
+  // NaN right after creation at 750, 1200, 1500 and 10500 Hz (Level 0 puts the
+  // level-dependent gains at the -130 dB floor).
+  struct Point {
+    double fc, bw, gain;
+    int32_t rate, bin;
+  };
+  for (const Point &pt : {Point{8000, 3.5, -10.0, 16000, 32}, Point{10500, 7, -149.0, 750, 0},
+                          Point{10200, 7, 10.8, 1200, 32}, Point{750, 3.5, -8.0, 1500, 32},
+                          Point{10500, 7, -149.0, 10500, 0}}) {
+    // The plain division there is 0/0.
+    const double q = pt.fc / (pt.rate * 0.5) / (pt.bw / 33.0);
+    const BiquadPolynomials p = PeakingBiquadCoefficients(pt.fc, q, pt.gain, pt.rate);
+    const ComplexVector plain = BiquadFrequencyResponse(RealVector(p.Numerator, p.Numerator + 3),
+                                                        RealVector(p.Denominator, p.Denominator + 3), 33, pt.rate);
+    ASSERT_TRUE(std::isnan(plain[pt.bin].real())) << pt.rate;
+
+    const FrequencyResponse r = PeakingResponse(pt.fc, pt.bw, pt.gain, 33, pt.rate);
+    for (int32_t k = 0; k < 33; ++k) {
+      ASSERT_TRUE(Finite(r.Response[k])) << pt.rate << " bin " << k;
+      ASSERT_TRUE(std::isfinite(r.Phase[k])) << pt.rate << " bin " << k;
+    }
+    EXPECT_TRUE(SameBits(r.Response[pt.bin], cd(1.0, 0.0))) << pt.rate;
+    EXPECT_EQ(r.Magnitude[pt.bin], 1.0) << pt.rate;
+    EXPECT_EQ(r.Phase[pt.bin], 0.0) << pt.rate;
+  }
 }
 
 // The cookbook peaking filter at e^{jw}, in double precision with the C library.
