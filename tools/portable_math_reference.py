@@ -10,6 +10,7 @@ rounds correctly.
 
   python3 tools/portable_math_reference.py constants   # tables for portable_math.cpp
   python3 tools/portable_math_reference.py expected    # bit table for the test
+  python3 tools/portable_math_reference.py fast-tables # tables of portable_math_fast.cpp
 """
 import sys
 from decimal import Decimal, getcontext
@@ -247,5 +248,35 @@ def expected():
     print("\n".join(r for r in rows if not (r in seen or seen.add(r))))
 
 
+def fast_tables():
+    out = []
+
+    def table(title, values):
+        out.append("// " + title)
+        for v in values:
+            hi, lo = dd(v)
+            out.append("    {%s, %s}," % (hi.hex(), lo.hex()))
+
+    table("2^(j/128), j = 0..127", [exp(D(j) / 128 * log(2)) for j in range(128)])
+    table("log(1 + (2i+1)/256), i = 0..127", [log(1 + D(2 * i + 1) / 256) for i in range(128)])
+    sc = [sin_cos(D(j) / 64) for j in range(52)]
+    table("sin(j/64), j = 0..51", [s for s, c in sc])
+    table("cos(j/64), j = 0..51", [c for s, c in sc])
+    ln2 = log(2)
+    l1 = float(ln2 / 128)
+    # ln2/128 with its last 18 bits cleared, then the rest
+    import struct
+    b = struct.unpack("<Q", struct.pack("<d", l1))[0] & ~((1 << 18) - 1)
+    l1 = struct.unpack("<d", struct.pack("<Q", b))[0]
+    l2 = float(ln2 / 128 - D(l1))
+    out.append("ln2/128 in two pieces: %s, %s" % (l1.hex(), l2.hex()))
+    out.append("128/ln2: %s" % float(128 / ln2).hex())
+    lh = float(ln2)
+    b = struct.unpack("<Q", struct.pack("<d", lh))[0] & ~((1 << 11) - 1)
+    lh = struct.unpack("<d", struct.pack("<Q", b))[0]
+    out.append("ln2 in two pieces: %s, %s" % (lh.hex(), float(ln2 - D(lh)).hex()))
+    print("\n".join(out))
+
+
 if __name__ == "__main__":
-    {"constants": constants, "expected": expected}[sys.argv[1]]()
+    {"constants": constants, "expected": expected, "fast-tables": fast_tables}[sys.argv[1]]()
