@@ -1,10 +1,11 @@
 // Fast paths of the elementary functions (see portable_math_fast.h).
 //
-// Notation: u = 2^-53, the unit roundoff. Every bound below is a relative bound on the
-// value before the final rounding, against the true value of the function at the given
-// argument. The rounding test adds the exact evaluation's error (below 2^-90 relative,
-// ten bits of margin over its 2^-100) and the test's own roundings, so a passing test
-// proves that the exact evaluation rounds to the same double.
+// Notation: u = 2^-53, the unit roundoff. Every error below is relative, of the value
+// before the final rounding against the true value of the function at the given
+// argument. Each bound passed to the rounding test covers that error with room plus the
+// exact evaluation's error (taken as 2^-90 relative, ten bits of margin over its
+// 2^-100) and the test's own roundings, so a passing test proves that the exact
+// evaluation rounds to the same double.
 //
 // The tables (double-double pairs) were computed at 400 significant digits by
 // tools/portable_math_reference.py ("fast-tables").
@@ -29,12 +30,13 @@ double RoundToInteger(double x) {
 }
 
 // The rounding test. v = hi + lo with |lo| <= 2^-14 |hi| approximates f with
-// |v - f| <= E, and the caller passes bound >= E + 2^-90 |hi|, bound <= 2^-40 |hi|.
+// |v - f| <= E, and the caller passes bound >= E + 2^-89 |hi|, bound <= 2^-40 |hi|.
 // v is first normalised exactly (FastTwoSum), |lo| <= u |hi|. The two sums below round
-// lo +- bound with an error below 2u (|lo| + bound) <= 2^-92 |hi|, so they bracket
-// every value within E + 2^-91 |hi| of v, the exact evaluation's result among them;
-// rounding is monotone, so when both brackets round to the same double, so does
-// everything between them.
+// lo +- bound with an error below u (|lo| + bound) <= 2^-92 |hi|, so they bracket
+// every value within E + 2^-89.9 |hi| of v, among them the exact evaluation's value
+// before its rounding (within 2^-90 |f| of f); rounding is monotone, so when both
+// brackets round to the same double, so does everything between them, and the exact
+// evaluation returns that double too.
 bool RoundsAlike(double hi, double lo, double bound, double *result) {
   const DD v = FastTwoSum(hi, lo);
   const double up = v.hi + (v.lo + bound);
