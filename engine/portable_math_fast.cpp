@@ -23,6 +23,14 @@ using namespace dd;
 
 double Abs(double x) { return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~0x8000000000000000ULL); }
 
+// a * b = p.hi + p.lo exactly for an a of at most 26 significant bits (Dekker with a's
+// split known: a itself and zero).
+DD TwoProdShort(double a, double b) {
+  const double p = a * b;
+  const DD bs = Split(b);
+  return {p, (a * bs.hi - p) + a * bs.lo};
+}
+
 // Round to the nearest integer, ties to even, for |x| < 2^51.
 double RoundToInteger(double x) {
   const double shifter = 0x1.8p52;
@@ -587,11 +595,14 @@ bool FastLog(double x, double *result) {
   return RoundsAlike(b.hi, lo, 0x1p-66 * Abs(b.hi), result);
 }
 
-// q = a/b (a = min(|x|, |y|), b = max) as qh + ql to about 2^-104 (one correction
-// step, TwoProd); c = j/16 nearest q; u = (q - c)/(1 + q c), |u| <= 1/32, as uh + ul to
-// about 2^-100 (q - c and 1 + q c exactly in pairs, one correction step); q - c is exact
-// in its high part (Sterbenz for j >= 1), so every error here is below 2^-100 of
-// atan q >= atan(1/32) when j >= 1, and relative to u when j = 0.
+// a = min(|x|, |y|), b = max, q = a/b; c = j/16 nearest q (from the rounded quotient),
+// u = (q - c)/(1 + q c) = (a - c b)/(b + c a), |u| <= 1/32 (1 + 2^-50), as uh + ul to
+// about 2^-100: c has at most 4 bits, so c b and c a are exact pairs (TwoProdShort);
+// a - c b is exact in its high part (Sterbenz: a / fl(c b) lies in [1/2, 2], c b being
+// exact when j = 1 and q >= 3c/4 when j >= 2), b + c a is an exact pair, and one
+// correction step of the division follows. For j = 0, u = q with one correction step.
+// Every error here is below 2^-100 of atan q >= atan(1/32) when j >= 1, and relative to
+// u when j = 0.
 // atan q = atan c + uh + ul (1 - uh^2) + uh^3 P(uh^2), P to u^10 (the terms to u^13,
 // truncated below 2^-73 of the result). The tail, below u^3/3, is evaluated within 4.5u and summed within 2u more,
 // and |tail| <= (uh^2/3) atan q in every case: below 2^-51.2 uh^2 of the result; the
@@ -603,23 +614,22 @@ bool FastAtan2(double y, double x, double *result) {
   if (!(ax >= 0x1p-400 && ax <= 0x1p400 && ay >= 0x1p-400 && ay <= 0x1p400)) return false;
   const bool swap = ay > ax;
   const double a = swap ? ax : ay, b = swap ? ay : ax;
-  const double qh = a / b;
-  const DD pq = TwoProd(qh, b);
-  const double ql = ((a - pq.hi) - pq.lo) / b;
-  const int j = int(RoundToInteger(qh * 16.0));
+  const int j = int(RoundToInteger(a / b * 16.0));
   double uh, ul;
   if (j == 0) {
-    uh = qh;
-    ul = ql;
+    uh = a / b;
+    const DD p = TwoProd(uh, b);
+    ul = ((a - p.hi) - p.lo) / b;
   } else {
     const double c = j * 0.0625;
-    const double nh = qh - c;  // exact
-    const DD pc = TwoProd(qh, c);
-    const DD d = FastTwoSum(1.0, pc.hi);
-    const double dl = d.lo + (pc.lo + ql * c);
+    const DD cb = TwoProdShort(c, b);
+    const double nh = a - cb.hi;  // exact
+    const DD ca = TwoProdShort(c, a);
+    const DD d = FastTwoSum(b, ca.hi);  // b >= c a
+    const double dl = d.lo + ca.lo;
     uh = nh / d.hi;
     const DD pu = TwoProd(uh, d.hi);
-    ul = (((nh - pu.hi) - pu.lo) + (ql - uh * dl)) / d.hi;
+    ul = ((((nh - pu.hi) - pu.lo) - cb.lo) - uh * dl) / d.hi;
   }
   const double z = uh * uh;
   const double tail = uh * z * (-0x1.5555555555555p-2 + z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 + z * (0x1.c71c71c71c71cp-4 + z * (-0x1.745d1745d1746p-4 + z * 0x1.3b13b13b13b14p-4)))));
