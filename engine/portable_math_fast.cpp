@@ -527,7 +527,15 @@ bool FastCosReduced(double hi, double lo, double *result) { return SinCosReduced
 // exactly with Th (TwoSum); the bracket (below 2^-17) rounds below 2^-68.4.
 // All together below 2^-67 of the result (which is at least 0.997): the bound 2^-65
 // holds with room. 2^n scales exactly, the results being normal.
+//
+// Tiny x (|x| <= 2^-30, as the designs pass near 0): exp x = (1 + x) + x^2/2 with 1 + x
+// an exact pair (TwoSum); the dropped x^3/6 is below 2^-92.5, x^2/2 rounds below
+// 2^-114: the bound 2^-70 holds with room.
 bool FastExp(double x, double *result) {
+  if (Abs(x) <= 0x1p-30) {
+    const DD s = TwoSum(1.0, x);
+    return RoundsAlike(s.hi, s.lo + 0.5 * (x * x), 0x1p-70, result);
+  }
   if (!(x >= -707.0 && x <= 709.78)) return false;
   const double kd = RoundToInteger(x * k128OverLn2);
   const int k = int(kd);

@@ -303,6 +303,8 @@ def hard_cases():
         ("atan2", atan, 70, D(2) ** -70, lambda v, x: (x - v), [22000, 100001, 174000]),
         ("exp", exp, 82, D(2) ** -52, lambda v, x: (v - 1), [2 ** 22 + 5, 3 * 2 ** 21 + 7, 2 ** 23 - 9]),
         ("exp", exp, -82, D(2) ** -53, lambda v, x: (1 - v), [2 ** 23 + 3, 3 * 2 ** 22 + 1, 2 ** 24 - 5]),
+        ("exp", exp, 83, D(2) ** -52, lambda v, x: (v - 1), [2 ** 21 + 3, 2 ** 22 - 3]),
+        ("exp", exp, -83, D(2) ** -53, lambda v, x: (1 - v), [2 ** 22 + 1, 2 ** 23 - 7]),
     ]
     for name, f, p, ulp, offset, ks in specs:
         sign = 1 if p > 0 else -1

@@ -108,6 +108,10 @@ const HardCase kHardCases[] = {
     {"exp", -0x1.0000070200002p-30, 0x0p+0, 0x3FEFFFFFFF7FFFFC},  // 4.63e-10 ulp from a midpoint
     {"exp", -0x1.8000030480001p-30, 0x0p+0, 0x3FEFFFFFFF3FFFFF},  // 2.41e-10 ulp from a midpoint
     {"exp", -0x1.fffff707ffffcp-30, 0x0p+0, 0x3FEFFFFFFF000004},  // 9.12e-10 ulp from a midpoint
+    {"exp", 0x1.00001bfeffffdp-31, 0x0p+0, 0x3FF0000000200004},  // 2.33e-10 ulp from a midpoint
+    {"exp", 0x1.ffffebfc00005p-31, 0x0p+0, 0x3FF00000003FFFFD},  // 1.21e-12 ulp from a midpoint
+    {"exp", -0x1.0000060100001p-31, 0x0p+0, 0x3FEFFFFFFFBFFFFE},  // 2.33e-10 ulp from a midpoint
+    {"exp", -0x1.ffffe603ffffap-31, 0x0p+0, 0x3FEFFFFFFF800006},  // 4.63e-10 ulp from a midpoint
     {"log", 0x1.0000000001040p+0, 0x0p+0, 0x3D703FFFFFFFF7C0},  // 1.3e-09 ulp from a midpoint
     {"log", 0x1.0000000001840p+0, 0x0p+0, 0x3D783FFFFFFFEDA0},  // 4.32e-09 ulp from a midpoint
     {"log", 0x1.0000000001fc0p+0, 0x0p+0, 0x3D7FBFFFFFFFE080},  // 9.7e-09 ulp from a midpoint
@@ -139,11 +143,12 @@ TEST(PortableMathFast, AgreesAtDomainEdges) {
   };
   const Edge edges[] = {
       // exp: the fast domain [-707, 709.78], overflow and underflow beyond it, tiny
-      // arguments, the cell edges (j + 1/2) ln2/128 and the top cell.
+      // arguments and the edge 2^-30 of their path, the cell edges (j + 1/2) ln2/128 and the top cell.
       {"exp", -707.0, 0}, {"exp", Next(-707.0, -inf), 0}, {"exp", 709.78, 0}, {"exp", Next(709.78, inf), 0},
       {"exp", 709.79, 0}, {"exp", -745.1, 0}, {"exp", -745.2, 0}, {"exp", -720.0, 0},
       {"exp", 0.0, 0}, {"exp", -0.0, 0}, {"exp", 0x1p-1074, 0}, {"exp", -0x1p-1074, 0},
       {"exp", 0x1p-54, 0}, {"exp", -0x1p-54, 0}, {"exp", 0x1p-53, 0}, {"exp", -0x1p-53, 0},
+      {"exp", 0x1p-30, 0}, {"exp", Next(0x1p-30, 1.0), 0}, {"exp", -0x1p-30, 0}, {"exp", Next(-0x1p-30, -1.0), 0},
       {"exp", 0.5 * ln2 / 128, 0}, {"exp", -0.5 * ln2 / 128, 0}, {"exp", 127.5 * ln2 / 128, 0},
       {"exp", ln2, 0}, {"exp", -ln2, 0}, {"exp", 1.0, 0}, {"exp", 700.0, 0}, {"exp", -700.0, 0},
       {"exp", inf, 0}, {"exp", -inf, 0}, {"exp", nan, 0},
