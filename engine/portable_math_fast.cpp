@@ -479,7 +479,8 @@ constexpr DD kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 // partial sum under 1.2 z |result| (z = dh^2), the bracket's errors stay below
 // 2^-49.6 z; the dropped d^2 dl terms, the tables' 2^-106 and the last sums add below
 // 2^-100. So the bound 2^-48 z + 2^-68 holds with room.
-bool SinCosReduced(double hi, double lo, bool cosine, double *result) {
+template <bool cosine>
+bool SinCosReduced(double hi, double lo, double *result) {
   const bool negative = hi < 0.0;
   if (negative) {
     hi = -hi;
@@ -494,7 +495,7 @@ bool SinCosReduced(double hi, double lo, bool cosine, double *result) {
   const double sinmd = dh * z * (-0x1.5555555555555p-3 + z * (0x1.1111111111111p-7 + z * -0x1.a01a01a01a01ap-13));
   const DD s = kSinTable[j], c = kCosTable[j];
   double rh, rl;
-  if (!cosine) {
+  if constexpr (!cosine) {
     const DD p = TwoProd(c.hi, dh);
     const DD t = TwoSum(s.hi, p.hi);
     rh = t.hi;
@@ -514,8 +515,8 @@ bool SinCosReduced(double hi, double lo, bool cosine, double *result) {
 
 }  // namespace
 
-bool FastSinReduced(double hi, double lo, double *result) { return SinCosReduced(hi, lo, false, result); }
-bool FastCosReduced(double hi, double lo, double *result) { return SinCosReduced(hi, lo, true, result); }
+bool FastSinReduced(double hi, double lo, double *result) { return SinCosReduced<false>(hi, lo, result); }
+bool FastCosReduced(double hi, double lo, double *result) { return SinCosReduced<true>(hi, lo, result); }
 
 // Reduction: k = round(x 128/ln2), |k| <= 131073 < 2^18. x - k hi is exact (k hi has
 // 53 bits; Sterbenz for k != 0); k lo rounds below 2^-79, the two pieces miss ln2/128 by
