@@ -491,20 +491,25 @@ bool SinCosReduced(double hi, double lo, double *result) {
   const double dh = hi - j * 0.015625;  // exact (Sterbenz for j >= 1)
   const double dl = lo;
   const double z = dh * dh;
-  const double cosm1 = z * (-0.5 + z * (0x1.5555555555555p-5 + z * (-0x1.6c16c16c16c17p-10 + z * 0x1.a01a01a01a01ap-16)));
-  const double sinmd = dh * z * (-0x1.5555555555555p-3 + z * (0x1.1111111111111p-7 + z * -0x1.a01a01a01a01ap-13));
+  // cos d - 1 and sin d - d: 1/24, -1/720, 1/40320 and -1/6, 1/120, -1/5040.
+  const double cosm1 =
+      z * (-0.5 + z * (0x1.5555555555555p-5 + z * (-0x1.6c16c16c16c17p-10 + z * 0x1.a01a01a01a01ap-16)));
+  const double sinmd =
+      dh * z * (-0x1.5555555555555p-3 + z * (0x1.1111111111111p-7 + z * -0x1.a01a01a01a01ap-13));
   const DD s = kSinTable[j], c = kCosTable[j];
   double rh, rl;
   if constexpr (!cosine) {
     const DD p = TwoProd(c.hi, dh);
     const DD t = TwoSum(s.hi, p.hi);
     rh = t.hi;
-    rl = t.lo + (p.lo + (s.lo + (c.lo * dh + (c.hi * dl + (s.hi * cosm1 + (c.hi * sinmd - s.hi * dl * dh))))));
+    rl = t.lo +
+         (p.lo + (s.lo + (c.lo * dh + (c.hi * dl + (s.hi * cosm1 + (c.hi * sinmd - s.hi * dl * dh))))));
   } else {
     const DD p = TwoProd(s.hi, dh);
     const DD t = TwoSum(c.hi, -p.hi);
     rh = t.hi;
-    rl = t.lo + (-p.lo + (c.lo + (-(s.lo * dh) + (-(s.hi * dl) + (c.hi * cosm1 - (s.hi * sinmd + c.hi * dl * dh))))));
+    rl = t.lo +
+         (-p.lo + (c.lo + (-(s.lo * dh) + (-(s.hi * dl) + (c.hi * cosm1 - (s.hi * sinmd + c.hi * dl * dh))))));
   }
   if (rh == 0.0) return false;
   const double bound = (0x1p-48 * z + 0x1p-68) * Abs(rh);
@@ -543,7 +548,11 @@ bool FastExp(double x, double *result) {
   const double a = x - kd * kLn2Over128Hi;
   const DD r = TwoSum(a, -(kd * kLn2Over128Lo));
   const double rh = r.hi, rl = r.lo;
-  const double q = rh * rh * (0.5 + rh * (0x1.5555555555555p-3 + rh * (0x1.5555555555555p-5 + rh * (0x1.1111111111111p-7 + rh * 0x1.6c16c16c16c17p-10))));
+  // 1/6, 1/24, 1/120, 1/720
+  const double q =
+      rh * rh *
+      (0.5 + rh * (0x1.5555555555555p-3 +
+                   rh * (0x1.5555555555555p-5 + rh * (0x1.1111111111111p-7 + rh * 0x1.6c16c16c16c17p-10))));
   const DD t = kExp2Table[k & 127];
   const DD p = TwoProd(t.hi, rh);
   const DD s = TwoSum(t.hi, p.hi);
@@ -581,7 +590,15 @@ bool FastLog(double x, double *result) {
       return true;
     }
     const DD h = TwoProd(f, f);
-    const double f3p = h.hi * f * (0x1.5555555555555p-2 + f * (-0.25 + f * (0x1.999999999999ap-3 + f * (-0x1.5555555555555p-3 + f * (0x1.2492492492492p-3 + f * (-0.125 + f * (0x1.c71c71c71c71cp-4 + f * (-0x1.999999999999ap-4 + f * 0x1.745d1745d1746p-4))))))));
+    // (-1)^k / (k + 3), k = 0..8
+    const double f3p =
+        h.hi * f *
+        (0x1.5555555555555p-2 +
+         f * (-0.25 + f * (0x1.999999999999ap-3 +
+                           f * (-0x1.5555555555555p-3 +
+                                f * (0x1.2492492492492p-3 +
+                                     f * (-0.125 + f * (0x1.c71c71c71c71cp-4 +
+                                                        f * (-0x1.999999999999ap-4 + f * 0x1.745d1745d1746p-4))))))));
     const DD s = FastTwoSum(f, -0.5 * h.hi);
     const double lo = s.lo + (-0.5 * h.lo + f3p);
     return RoundsAlike(s.hi, lo, (0x1p-68 + 0x1p-49 * (f * f)) * Abs(s.hi), result);
@@ -596,11 +613,17 @@ bool FastLog(double x, double *result) {
   const DD pf = TwoProd(th, F);
   const double tl = ((f - pf.hi) - pf.lo) / F;
   const DD t2 = TwoProd(th, th);
-  const double t3r = t2.hi * th * (0x1.5555555555555p-2 + th * (-0.25 + th * (0x1.999999999999ap-3 + th * (-0x1.5555555555555p-3 + th * (0x1.2492492492492p-3 + th * -0.125)))));
+  // (-1)^k / (k + 3), k = 0..5
+  const double t3r =
+      t2.hi * th *
+      (0x1.5555555555555p-2 +
+       th * (-0.25 + th * (0x1.999999999999ap-3 +
+                           th * (-0x1.5555555555555p-3 + th * (0x1.2492492492492p-3 + th * -0.125)))));
   const DD v = FastTwoSum(th, -0.5 * t2.hi);  // |th| >= th^2 / 2
   const DD a = TwoSum(e * kLn2Hi, kLogTable[i].hi);
   const DD b = TwoSum(a.hi, v.hi);
-  const double lo = b.lo + (a.lo + (v.lo + (e * kLn2Lo + (kLogTable[i].lo + ((tl - th * tl) - 0.5 * t2.lo + t3r)))));
+  const double lo =
+      b.lo + (a.lo + (v.lo + (e * kLn2Lo + (kLogTable[i].lo + ((tl - th * tl) - 0.5 * t2.lo + t3r)))));
   return RoundsAlike(b.hi, lo, 0x1p-66 * Abs(b.hi), result);
 }
 
@@ -613,8 +636,9 @@ bool FastLog(double x, double *result) {
 // Every error here is below 2^-100 of atan q >= atan(1/32) when j >= 1, and relative to
 // u when j = 0.
 // atan q = atan c + uh + ul (1 - uh^2) + uh^3 P(uh^2), P to u^10 (the terms to u^13,
-// truncated below 2^-73 of the result). The tail, below u^3/3, is evaluated within 4.5u and summed within 2u more,
-// and |tail| <= (uh^2/3) atan q in every case: below 2^-51.2 uh^2 of the result; the
+// truncated below 2^-73 of the result). The tail, below u^3/3, is evaluated within 4.5u
+// and summed within 2u more, and |tail| <= (uh^2/3) atan q in every case: below
+// 2^-51.2 uh^2 of the result; the
 // dropped ul uh^4 and the tables' 2^-106 stay below 2^-100. The reflections pi/2 - A and
 // pi - A are summed exactly in pairs and do not shrink the result (they give at least
 // pi/4), so the bound (2^-50 uh^2 + 2^-68) |result| holds.
@@ -641,7 +665,13 @@ bool FastAtan2(double y, double x, double *result) {
     ul = ((((nh - pu.hi) - pu.lo) - cb.lo) - uh * dl) / d.hi;
   }
   const double z = uh * uh;
-  const double tail = uh * z * (-0x1.5555555555555p-2 + z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 + z * (0x1.c71c71c71c71cp-4 + z * (-0x1.745d1745d1746p-4 + z * 0x1.3b13b13b13b14p-4)))));
+  // (-1)^(k+1) / (2k + 3), k = 0..5
+  const double tail =
+      uh * z *
+      (-0x1.5555555555555p-2 +
+       z * (0x1.999999999999ap-3 +
+            z * (-0x1.2492492492492p-3 +
+                 z * (0x1.c71c71c71c71cp-4 + z * (-0x1.745d1745d1746p-4 + z * 0x1.3b13b13b13b14p-4)))));
   const DD table = kAtanTable[j];
   DD angle = FastTwoSum(table.hi, uh);  // table.hi >= |uh| or table.hi = 0
   double lo = angle.lo + (table.lo + (ul - ul * z + tail));

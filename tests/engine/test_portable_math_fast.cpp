@@ -205,14 +205,27 @@ TEST(PortableMathFast, AgreesOverRandomArguments) {
     double lo, hi;
   };
   const Range ranges[] = {
-      {"exp", kUniform, -707.0, 709.78},    {"exp", kUniform, -1.0, 1.0},      {"exp", kLogUniform, 0x1p-60, 1.0},
-      {"exp", kUniform, -745.0, -700.0},    {"log", kLogUniform, 0x1p-1022, 1e308}, {"log", kUniform, 0.5, 2.0},
-      {"log", kNearOne, -4096.0, 4096.0},   {"log", kUniform, 0.98, 1.02},    {"sin", kUniform, -kQuarterPi, kQuarterPi},
-      {"cos", kUniform, -kQuarterPi, kQuarterPi}, {"sin", kUniform, -20.0, 20.0}, {"cos", kUniform, -20.0, 20.0},
-      {"sin", kLogUniform, 0x1p-30, 0x1p60}, {"cos", kLogUniform, 0x1p-30, 0x1p60}, {"sin", kGrid, 16.0, 256.0},
-      {"cos", kGrid, 16.0, 256.0},          {"atan2", kCircle, -4.0, 4.0},    {"atan2", kPlane, -1e3, 1e3},
+      {"exp", kUniform, -707.0, 709.78},
+      {"exp", kUniform, -1.0, 1.0},
+      {"exp", kLogUniform, 0x1p-60, 1.0},
+      {"exp", kUniform, -745.0, -700.0},
+      {"log", kLogUniform, 0x1p-1022, 1e308},
+      {"log", kUniform, 0.5, 2.0},
+      {"log", kNearOne, -4096.0, 4096.0},
+      {"log", kUniform, 0.98, 1.02},
+      {"sin", kUniform, -kQuarterPi, kQuarterPi},
+      {"cos", kUniform, -kQuarterPi, kQuarterPi},
+      {"sin", kUniform, -20.0, 20.0},
+      {"cos", kUniform, -20.0, 20.0},
+      {"sin", kLogUniform, 0x1p-30, 0x1p60},
+      {"cos", kLogUniform, 0x1p-30, 0x1p60},
+      {"sin", kGrid, 16.0, 256.0},
+      {"cos", kGrid, 16.0, 256.0},
+      {"atan2", kCircle, -4.0, 4.0},
+      {"atan2", kPlane, -1e3, 1e3},
       {"atan2", kLogUniform, 0x1p-420, 0x1p420},
   };
+
   const uint64_t seed = 20261230;
   std::mt19937_64 random(seed);
   for (const Range &r : ranges) {
