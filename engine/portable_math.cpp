@@ -9,6 +9,10 @@
 // rounding midpoint; the error bound is below 0.5 ulp + 2^-45 ulp in every case
 // (results that fall into the subnormal range are rounded twice, still within 1 ulp).
 //
+// Sin, Cos, Atan2 (and Atan), Exp and Log first try a short table evaluation
+// (portable_math_fast.h) that answers only when it provably returns the bits computed
+// here; engine/portable_math_exact.h reaches these evaluations without it.
+//
 // All constants (pi/2 and ln 2 in exact pieces, the bits of 2/pi, the series
 // coefficients and the arctangent table as double-double pairs) were computed at 400
 // significant digits by tools/portable_math_reference.py.
