@@ -9,6 +9,10 @@
 // rounding midpoint; the error bound is below 0.5 ulp + 2^-45 ulp in every case
 // (results that fall into the subnormal range are rounded twice, still within 1 ulp).
 //
+// Sin, Cos, Atan2 (and Atan), Exp and Log first try a short table evaluation
+// (portable_math_fast.h) that answers only when it provably returns the bits computed
+// here; engine/portable_math_exact.h reaches these evaluations without it.
+//
 // All constants (pi/2 and ln 2 in exact pieces, the bits of 2/pi, the series
 // coefficients and the arctangent table as double-double pairs) were computed at 400
 // significant digits by tools/portable_math_reference.py.
@@ -16,6 +20,10 @@
 
 #include <bit>
 #include <cstdint>
+
+#include "engine/double_double.h"
+#include "engine/portable_math_exact.h"
+#include "engine/portable_math_fast.h"
 
 namespace bvdsp {
 namespace {
@@ -64,76 +72,9 @@ double RoundToInteger(double x) {
 // Unbiased exponent of a finite nonzero normal x (x in [2^e, 2^(e+1))).
 int Exponent(double x) { return int((Bits(x) & kExponentMask) >> 52) - 1023; }
 
-// ---- Double-double arithmetic.
+// ---- Double-double arithmetic (engine/double_double.h).
 
-struct DD {
-  double hi;
-  double lo;
-};
-
-// a + b = s.hi + s.lo exactly (Knuth).
-DD TwoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  const double e = (a - (s - bb)) + (b - bb);
-  return {s, e};
-}
-
-// a + b exactly when |a| >= |b| (Dekker); the result is normalised: hi = fl(a + b).
-DD FastTwoSum(double a, double b) {
-  const double s = a + b;
-  return {s, b - (s - a)};
-}
-
-// Veltkamp split into two halves of at most 26 bits each (|a| < 2^995).
-DD Split(double a) {
-  const double t = 134217729.0 * a;  // 2^27 + 1
-  const double hi = t - (t - a);
-  return {hi, a - hi};
-}
-
-// a * b = p.hi + p.lo exactly (Dekker), barring underflow of the error term.
-DD TwoProd(double a, double b) {
-  const double p = a * b;
-  const DD as = Split(a);
-  const DD bs = Split(b);
-  const double e = (((as.hi * bs.hi - p) + as.hi * bs.lo) + as.lo * bs.hi) + as.lo * bs.lo;
-  return {p, e};
-}
-
-DD Neg(DD a) { return {-a.hi, -a.lo}; }
-
-DD Add(DD a, DD b) {
-  DD s = TwoSum(a.hi, b.hi);
-  const DD t = TwoSum(a.lo, b.lo);
-  s = FastTwoSum(s.hi, s.lo + t.hi);
-  return FastTwoSum(s.hi, s.lo + t.lo);
-}
-
-DD Add(DD a, double b) {
-  const DD s = TwoSum(a.hi, b);
-  return FastTwoSum(s.hi, s.lo + a.lo);
-}
-
-DD Mul(DD a, DD b) {
-  const DD p = TwoProd(a.hi, b.hi);
-  return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-DD Mul(DD a, double b) {
-  const DD p = TwoProd(a.hi, b);
-  return FastTwoSum(p.hi, p.lo + a.lo * b);
-}
-
-// a / b by three correction steps of long division.
-DD Div(DD a, DD b) {
-  const double q1 = a.hi / b.hi;
-  DD r = Add(a, Neg(Mul(b, q1)));
-  const double q2 = r.hi / b.hi;
-  r = Add(r, Neg(Mul(b, q2)));
-  const double q3 = r.hi / b.hi;
-  return Add(FastTwoSum(q1, q2), q3);
-}
+using namespace dd;
 
 // sum of c[n] * z^n for n < count by Horner's rule. The terms from `head` on are below
 // 2^-50 of the sum for every z the callers pass, so they are summed in double precision
@@ -470,40 +411,52 @@ DD AtanRatio(double a, double b) {
   return Add(kAtanTable[j], Mul(u, series));
 }
 
-}  // namespace
+// sin or cos of the reduced argument by the exact kernels, after the fast path when
+// `fast` (which answers with the same bits or not at all).
+double SinOfReduced(DD r, bool fast) {
+  double y;
+  if (fast && FastSinReduced(r.hi, r.lo, &y)) return y;
+  return SinKernel(r).hi;
+}
+
+double CosOfReduced(DD r, bool fast) {
+  double y;
+  if (fast && FastCosReduced(r.hi, r.lo, &y)) return y;
+  return CosKernel(r).hi;
+}
 
 // |x| < 2^-27: sin x = x and cos x = 1 after rounding (x^2/6 < 2^-56). Otherwise the
 // argument is reduced to r in [-pi/4, pi/4] plus a quadrant, and the kernels above give
 // sin/cos of r to about 2^-100 relative; correctly rounded but for rare cases.
-double Sin(double x) {
+double SinOf(double x, bool fast) {
   if (IsNaN(x) || IsInf(x)) return x - x;  // NaN
   if (Abs(x) < 0x1p-27) return x;
-  if (Abs(x) <= 0.78539816339744828) return SinKernel({x, 0.0}).hi;
+  if (Abs(x) <= 0.78539816339744828) return SinOfReduced({x, 0.0}, fast);
   const Reduced red = ReducePiOver2(x);
   switch (red.quadrant) {
-    case 0: return SinKernel(red.r).hi;
-    case 1: return CosKernel(red.r).hi;
-    case 2: return -SinKernel(red.r).hi;
-    default: return -CosKernel(red.r).hi;
+    case 0: return SinOfReduced(red.r, fast);
+    case 1: return CosOfReduced(red.r, fast);
+    case 2: return -SinOfReduced(red.r, fast);
+    default: return -CosOfReduced(red.r, fast);
   }
 }
 
-double Cos(double x) {
+double CosOf(double x, bool fast) {
   if (IsNaN(x) || IsInf(x)) return x - x;
   if (Abs(x) < 0x1p-27) return 1.0;
-  if (Abs(x) <= 0.78539816339744828) return CosKernel({x, 0.0}).hi;
+  if (Abs(x) <= 0.78539816339744828) return CosOfReduced({x, 0.0}, fast);
   const Reduced red = ReducePiOver2(x);
   switch (red.quadrant) {
-    case 0: return CosKernel(red.r).hi;
-    case 1: return -SinKernel(red.r).hi;
-    case 2: return -CosKernel(red.r).hi;
-    default: return SinKernel(red.r).hi;
+    case 0: return CosOfReduced(red.r, fast);
+    case 1: return -SinOfReduced(red.r, fast);
+    case 2: return -CosOfReduced(red.r, fast);
+    default: return SinOfReduced(red.r, fast);
   }
 }
 
 // atan2 with the C99 special cases; otherwise the angle of (|x|, |y|) in [0, pi/2] from
 // AtanRatio, reflected by quadrant in double-double and rounded once.
-double Atan2(double y, double x) {
+double Atan2Of(double y, double x, bool fast) {
   if (IsNaN(x) || IsNaN(y)) return x + y;
   const bool x_negative = SignBit(x);
   DD angle;  // angle of (x, |y|), in [0, pi]
@@ -514,6 +467,8 @@ double Atan2(double y, double x) {
   } else if (IsInf(x) || y == 0.0) {
     angle = x_negative ? kPi : DD{0.0, 0.0};
   } else {
+    double fast_angle;
+    if (fast && FastAtan2(y, x, &fast_angle)) return fast_angle;
     const double ay = Abs(y), ax = Abs(x);
     angle = ay <= ax ? AtanRatio(ay, ax) : Add(kPiOver2, Neg(AtanRatio(ax, ay)));
     if (x_negative) angle = Add(kPi, Neg(angle));
@@ -521,20 +476,43 @@ double Atan2(double y, double x) {
   return SignBit(y) ? -angle.hi : angle.hi;
 }
 
-double Atan(double x) { return Atan2(x, 1.0); }
-
 // Double-double reduction and Taylor series (see ExpDD); overflow to +inf above
 // 709.8, underflow to +0 below -745.2, NaN stays NaN.
-double Exp(double x) { return ExpDD(x, 0.0); }
+double ExpOf(double x, bool fast) {
+  double y;
+  if (fast && FastExp(x, &y)) return y;
+  return ExpDD(x, 0.0);
+}
 
 // Double-double atanh series (see LogDD); log 0 = -inf, log of x < 0 is NaN.
-double Log(double x) {
+double LogOf(double x, bool fast) {
   if (IsNaN(x)) return x;
   if (x == 0.0) return -Infinity();
   if (x < 0.0) return QuietNaN();
   if (IsInf(x)) return x;
+  double y;
+  if (fast && FastLog(x, &y)) return y;
   return LogDD(x).hi;
 }
+
+}  // namespace
+
+double Sin(double x) { return SinOf(x, true); }
+double Cos(double x) { return CosOf(x, true); }
+double Atan2(double y, double x) { return Atan2Of(y, x, true); }
+double Atan(double x) { return Atan2(x, 1.0); }
+double Exp(double x) { return ExpOf(x, true); }
+double Log(double x) { return LogOf(x, true); }
+
+namespace exact {
+
+double Sin(double x) { return SinOf(x, false); }
+double Cos(double x) { return CosOf(x, false); }
+double Atan2(double y, double x) { return Atan2Of(y, x, false); }
+double Exp(double x) { return ExpOf(x, false); }
+double Log(double x) { return LogOf(x, false); }
+
+}  // namespace exact
 
 // log x / ln 10 in double-double: exact powers of ten give their exact exponent.
 double Log10(double x) {

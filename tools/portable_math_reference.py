@@ -10,6 +10,8 @@ rounds correctly.
 
   python3 tools/portable_math_reference.py constants   # tables for portable_math.cpp
   python3 tools/portable_math_reference.py expected    # bit table for the test
+  python3 tools/portable_math_reference.py fast-tables # tables of portable_math_fast.cpp
+  python3 tools/portable_math_reference.py hard-cases  # near-midpoint rows for its test
 """
 import sys
 from decimal import Decimal, getcontext
@@ -247,5 +249,102 @@ def expected():
     print("\n".join(r for r in rows if not (r in seen or seen.add(r))))
 
 
+def fast_tables():
+    out = []
+
+    def table(title, values):
+        out.append("// " + title)
+        for v in values:
+            hi, lo = dd(v)
+            out.append("    {%s, %s}," % (hi.hex(), lo.hex()))
+
+    table("2^(j/128), j = 0..127", [exp(D(j) / 128 * log(2)) for j in range(128)])
+    table("log(1 + (2i+1)/256), i = 0..127", [log(1 + D(2 * i + 1) / 256) for i in range(128)])
+    sc = [sin_cos(D(j) / 64) for j in range(52)]
+    table("sin(j/64), j = 0..51", [s for s, c in sc])
+    table("cos(j/64), j = 0..51", [c for s, c in sc])
+    ln2 = log(2)
+    l1 = float(ln2 / 128)
+    # ln2/128 with its last 18 bits cleared, then the rest
+    import struct
+    b = struct.unpack("<Q", struct.pack("<d", l1))[0] & ~((1 << 18) - 1)
+    l1 = struct.unpack("<d", struct.pack("<Q", b))[0]
+    l2 = float(ln2 / 128 - D(l1))
+    out.append("ln2/128 in two pieces: %s, %s" % (l1.hex(), l2.hex()))
+    out.append("128/ln2: %s" % float(128 / ln2).hex())
+    lh = float(ln2)
+    b = struct.unpack("<Q", struct.pack("<d", lh))[0] & ~((1 << 11) - 1)
+    lh = struct.unpack("<d", struct.pack("<Q", b))[0]
+    out.append("ln2 in two pieces: %s, %s" % (lh.hex(), float(ln2 - D(lh)).hex()))
+    print("\n".join(out))
+
+
+def hard_cases():
+    """Arguments whose results lie within about 2^-29 ulp of a rounding midpoint.
+
+    For a small argument on a grid of 2^-p, sin x - x (and x - atan x, 1 - cos x,
+    exp x - 1) moves along the result's grid far more slowly than x itself, so a
+    Newton solve for the integer m = x 2^p that puts the offset at K + 1/2 result ulps
+    lands within a tiny fraction of an ulp of the midpoint. Near 1, log(1 + f) for some
+    f on the grid of 1 is a midpoint but for its cubic term.
+    """
+    rows = []
+
+    def sin_f(x):
+        return sin_cos(x)[0]
+
+    def cos_f(x):
+        return sin_cos(x)[1]
+
+    # (name, function, grid exponent p of x, result ulp, offset(f, x), K values)
+    specs = [
+        ("sin", sin_f, 70, D(2) ** -70, lambda v, x: (x - v), [11000, 30001, 87000]),
+        ("cos", cos_f, 72, D(2) ** -53, lambda v, x: (1 - v), [4100, 9000, 16000]),
+        ("atan2", atan, 70, D(2) ** -70, lambda v, x: (x - v), [22000, 100001, 174000]),
+        ("exp", exp, 82, D(2) ** -52, lambda v, x: (v - 1), [2 ** 22 + 5, 3 * 2 ** 21 + 7, 2 ** 23 - 9]),
+        ("exp", exp, -82, D(2) ** -53, lambda v, x: (1 - v), [2 ** 23 + 3, 3 * 2 ** 22 + 1, 2 ** 24 - 5]),
+        ("exp", exp, 83, D(2) ** -52, lambda v, x: (v - 1), [2 ** 21 + 3, 2 ** 22 - 3]),
+        ("exp", exp, -83, D(2) ** -53, lambda v, x: (1 - v), [2 ** 22 + 1, 2 ** 23 - 7]),
+    ]
+    for name, f, p, ulp, offset, ks in specs:
+        sign = 1 if p > 0 else -1
+        scale = D(2) ** -abs(p)
+        for k in ks:
+            target = D(k) + D(1) / 2
+
+            def h(m):
+                x = sign * m * scale
+                return offset(f(x), x) / ulp
+
+            # secant iteration on the real m, starting from the leading-order guess
+            m0 = D(2) ** 52
+            m1 = D(2) ** 53 - 1
+            for _ in range(60):
+                h0, h1 = h(m0) - target, h(m1) - target
+                if h1 == h0:
+                    break
+                m0, m1 = m1, m1 - h1 * (m1 - m0) / (h1 - h0)
+                if abs(m1 - m0) < D(10) ** -30:
+                    break
+            m = int(m1.to_integral_value())
+            x = sign * D(m) * scale
+            dist = abs(h(D(m)) - target)
+            args = [float(x)] if name != "atan2" else [float(x), 1.0]
+            v = f(x)
+            rows.append('    {"%s", %s, %s},  // %.3g ulp from a midpoint' % (
+                name, ", ".join(a.hex() for a in args) + (", 0x0p+0" if len(args) == 1 else ""),
+                bits(nearest(v)), float(dist)))
+    # log(1 + f) for f = 64 j 2^-52, j odd, f in [2^-40, 2^-39): f - f^2/2 is a midpoint
+    # of the 2^-92 grid exactly, and f^3/3 moves the result only about 2^-30 ulp off it.
+    for j in [65, 97, 127]:
+        x = 1 + D(64 * j) * D(2) ** -52
+        v = log(x)
+        frac = (v / D(2) ** -92) % 1
+        rows.append('    {"log", %s, 0x0p+0, %s},  // %.3g ulp from a midpoint' % (
+            float(x).hex(), bits(nearest(v)), float(abs(frac - D(1) / 2))))
+    print("\n".join(rows))
+
+
 if __name__ == "__main__":
-    {"constants": constants, "expected": expected}[sys.argv[1]]()
+    {"constants": constants, "expected": expected, "fast-tables": fast_tables,
+     "hard-cases": hard_cases}[sys.argv[1]]()
