@@ -211,7 +211,7 @@ TEST_F(RenderProgram, DemoWritesStereoAndSpectrumPlot) {
   const std::string plot((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
   EXPECT_EQ(plot.rfind("<svg", 0), 0u);
   EXPECT_NE(plot.find("Frequency (Hz)"), std::string::npos);
-  EXPECT_NE(plot.find("Band power (dB)"), std::string::npos);
+  EXPECT_NE(plot.find("Band power (dB re full scale"), std::string::npos);
   EXPECT_NE(plot.find("</svg>"), std::string::npos);
   // The analysers were switched on and read: the input curve has real band levels, not a
   // flat floor.
