@@ -52,6 +52,9 @@ std::string Dbfs(double linear) {
   return text;
 }
 
+// A component's peak meters start here and never fall below it while it runs.
+constexpr float kMeterStart = 0.000001f;
+
 float DbToGain(float db) { return float(std::pow(10.0, double(db) / 20.0)); }
 
 // Why the virtualizer only folds, or an empty text when it renders the input.
@@ -223,8 +226,9 @@ int Run(const RenderOptions &options, const char *argv0) {
   for (const std::string &note : layout.notes) std::printf("input layout: %s\n", note.c_str());
   const std::string folded = WhyOnlyFolded(options, layout.engineMask, session.outputMask());
   if (!folded.empty()) {
-    std::printf("not virtualized: %s is only folded into %s (%s)\n", DescribeMask(layout.engineMask).c_str(),
-                DescribeMask(session.outputMask()).c_str(), folded.c_str());
+    std::printf("not virtualized (%s): the input is only %s %s\n", folded.c_str(),
+                layout.engineMask == session.outputMask() ? "passed on to" : "folded into",
+                DescribeMask(session.outputMask()).c_str());
   }
   std::printf("output peak:");
   for (size_t c = 0; c < outputSlots.size(); ++c) std::printf("  %s %s", SlotName(outputSlots[c]), Dbfs(levels.peak(int(c))).c_str());
@@ -245,11 +249,14 @@ int Run(const RenderOptions &options, const char *argv0) {
   }
   for (const ComponentMeters &meters : session.ReadMeters()) {
     std::printf("component meter, slot %d, %s: peak", meters.slot, meters.name.c_str());
+    bool sawSignal = false;
     for (size_t c = 0; c < meters.peaks.size(); ++c) {
       const char *name = c < outputSlots.size() ? SlotName(outputSlots[c]) : "?";
       std::printf("  %s %s", name, Dbfs(meters.peaks[c]).c_str());
+      sawSignal = sawSignal || meters.peaks[c] > kMeterStart;
     }
-    std::printf("  (inside the engine, before its output gain)\n");
+    std::printf(sawSignal ? "  (inside the engine, before its output gain)\n"
+                          : "  (its starting value: the component did not run or saw silence)\n");
   }
   if (plot) {
     std::printf("spectrum plot: %s%s\n", options.spectrumSvgPath.c_str(),
