@@ -159,6 +159,11 @@ OutputFile::OutputFile(const std::string &path, const FileIdentity &forbidden) :
     error_ = path + ": cannot follow the symbolic link";
     return;
   }
+  // One spelling per new file, so that two names of it compare equal.
+  char directory[PATH_MAX];
+  if (realpath(DirectoryOf(target).c_str(), directory)) {
+    target = std::string(directory) + "/" + target.substr(target.find_last_of('/') + 1);
+  }
   PrepareRegular(target, nullptr);
 }
 
