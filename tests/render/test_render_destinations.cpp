@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ void ExpectSameRender(const std::string &path, const WavContents &expected) {
 }
 
 struct DeviceCase {
-  const char *device;
+  const char *device;  // a character device of the system
+  unsigned major, minor;
   bool succeeds;
   const char *message;
 };
@@ -55,18 +57,33 @@ class RenderToDevice : public RenderDestinations, public ::testing::WithParamInt
 
 TEST_P(RenderToDevice, WritesIntoTheDeviceAndLeavesItADevice) {
   const DeviceCase &c = GetParam();
-  const RunResult run = Run(std::string("in.wav ") + c.device);
+  // A program that replaced its output would, run as root, replace the machine's own
+  // device: write into a node of the same device in the test directory where one can be
+  // made. Without the privilege to make one, the system's node cannot be replaced either.
+  std::string node = Path("device");
+  bool own = mknod(node.c_str(), S_IFCHR | 0666, makedev(c.major, c.minor)) == 0;
+  if (own) {
+    const int fd = open(node.c_str(), O_WRONLY);  // fails where the file system is mounted nodev
+    own = fd >= 0;
+    if (own) close(fd);
+    if (!own) fs::remove(node);
+  }
+  if (!own) {
+    if (geteuid() == 0) GTEST_SKIP() << "root without the right to make device nodes";
+    node = c.device;
+  }
+  const RunResult run = Run("in.wav " + node);
   EXPECT_EQ(run.exitCode == 0, c.succeeds) << run.stderrText;
   EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
   struct stat st {};
-  ASSERT_EQ(stat(c.device, &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode)) << c.device << " was replaced";
-  EXPECT_EQ(Leftovers({"in.wav"}), std::vector<std::string>{});
+  ASSERT_EQ(stat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << node << " was replaced";
+  EXPECT_EQ(Leftovers({"in.wav", "device"}), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderToDevice,
-                         ::testing::Values(DeviceCase{"/dev/null", true, ""},
-                                           DeviceCase{"/dev/full", false, "No space left on device"}),
+                         ::testing::Values(DeviceCase{"/dev/null", 1, 3, true, ""},
+                                           DeviceCase{"/dev/full", 1, 7, false, "No space left on device"}),
                          [](const ::testing::TestParamInfo<DeviceCase> &info) {
                            return std::string(info.param.device).substr(5);
                          });
