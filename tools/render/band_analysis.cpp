@@ -6,8 +6,9 @@
 namespace render {
 namespace {
 
-// In-place iterative radix-2 transform; size is a power of two.
-void Fft(std::vector<std::complex<double>> &x) {
+// In-place iterative radix-2 transform; x.size() is a power of two and twiddles holds
+// e^(-2πik/N) for k < N/2.
+void Fft(std::vector<std::complex<double>> &x, const std::vector<std::complex<double>> &twiddles) {
   const size_t n = x.size();
   for (size_t i = 1, j = 0; i < n; ++i) {
     size_t bit = n >> 1;
@@ -16,12 +17,11 @@ void Fft(std::vector<std::complex<double>> &x) {
     if (i < j) std::swap(x[i], x[j]);
   }
   for (size_t length = 2; length <= n; length <<= 1) {
-    const double angle = -2.0 * M_PI / double(length);
+    const size_t stride = n / length, half = length / 2;
     for (size_t start = 0; start < n; start += length) {
-      for (size_t k = 0; k < length / 2; ++k) {
-        const std::complex<double> w = std::polar(1.0, angle * double(k));
-        const std::complex<double> t = w * x[start + k + length / 2];
-        x[start + k + length / 2] = x[start + k] - t;
+      for (size_t k = 0; k < half; ++k) {
+        const std::complex<double> t = twiddles[k * stride] * x[start + k + half];
+        x[start + k + half] = x[start + k] - t;
         x[start + k] += t;
       }
     }
@@ -53,6 +53,7 @@ BandAnalysis::BandAnalysis(int sampleRate) {
   }
   bandPower_.assign(centres_.size(), 0.0);
   fft_.resize(size_t(window_));
+  for (int k = 0; k < window_ / 2; ++k) twiddles_.push_back(std::polar(1.0, -2.0 * M_PI * k / window_));
 }
 
 void BandAnalysis::Add(const float *const *channels, int count, int frames) {
@@ -72,12 +73,20 @@ void BandAnalysis::Add(const float *const *channels, int count, int frames) {
 
 void BandAnalysis::Analyse() {
   std::vector<double> binPower(size_t(window_ / 2 + 1), 0.0);
-  for (const auto &h : history_) {
-    for (int i = 0; i < window_; ++i) fft_[size_t(i)] = hann_[size_t(i)] * double(h[size_t(i)]);
-    Fft(fft_);
+  // Two channels per transform, one as the real and one as the imaginary part: with X the
+  // transform of a + ib, |A[k]|² + |B[k]|² = (|X[k]|² + |X[N-k]|²) / 2, and only the sum
+  // of the channels' powers is wanted.
+  for (size_t c = 0; c < history_.size(); c += 2) {
+    const std::vector<float> &a = history_[c];
+    const std::vector<float> *b = c + 1 < history_.size() ? &history_[c + 1] : nullptr;
+    for (int i = 0; i < window_; ++i) {
+      fft_[size_t(i)] = {hann_[size_t(i)] * double(a[size_t(i)]), b ? hann_[size_t(i)] * double((*b)[size_t(i)]) : 0.0};
+    }
+    Fft(fft_, twiddles_);
     for (int k = 0; k <= window_ / 2; ++k) {
       const double twice = (k == 0 || k == window_ / 2) ? 1.0 : 2.0;
-      binPower[size_t(k)] += twice * std::norm(fft_[size_t(k)]) * powerScale_;
+      const double pair = 0.5 * (std::norm(fft_[size_t(k)]) + std::norm(fft_[size_t((window_ - k) % window_)]));
+      binPower[size_t(k)] += twice * pair * powerScale_;
     }
   }
   // Each bin covers [k - 1/2, k + 1/2] bin widths; a band gets the part of it that it overlaps.

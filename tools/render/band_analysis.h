@@ -37,6 +37,7 @@ class BandAnalysis {
   std::vector<double> centres_, lowEdges_, highEdges_;
   std::vector<double> bandPower_;
   std::vector<std::complex<double>> fft_;
+  std::vector<std::complex<double>> twiddles_;
   int analyses_ = 0;
 };
 
