@@ -1,8 +1,6 @@
 // bvdsp-render: renders a multichannel WAV file through the engine, the way a host does:
 // it loads the library at run time, negotiates the formats, places and parameterises the
 // components, and processes the file block by block.
-#include <cerrno>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "output_file.h"
 #include "output_levels.h"
 #include "render_options.h"
+#include "render_report.h"
 #include "render_session.h"
 #include "signal_source.h"
 #include "speaker_layout.h"
@@ -30,12 +29,12 @@
 #include <unistd.h>
 #endif
 
-namespace render {
-namespace {
-
 #ifndef BVDSP_RENDER_VERSION
 #define BVDSP_RENDER_VERSION "1.0.0"
 #endif
+
+namespace render {
+namespace {
 
 int Fail(const std::string &message, int code = 1) {
   std::fprintf(stderr, "bvdsp-render: error: %s\n", message.c_str());
@@ -44,46 +43,7 @@ int Fail(const std::string &message, int code = 1) {
 
 void Warn(const std::string &message) { std::fprintf(stderr, "bvdsp-render: warning: %s\n", message.c_str()); }
 
-std::string Dbfs(double linear) {
-  char text[32];
-  const double db = 20.0 * std::log10(linear);
-  if (!(linear > 0.0)) return "-inf dBFS";
-  std::snprintf(text, sizeof text, "%+.1f dBFS", db);
-  return text;
-}
-
-// A component's peak meters start here and never fall below it while it runs.
-constexpr float kMeterStart = 0.000001f;
-
 float DbToGain(float db) { return float(std::pow(10.0, double(db) / 20.0)); }
-
-// Why the virtualizer only folds, or an empty text when it renders the input.
-std::string WhyOnlyFolded(const RenderOptions &options, uint32_t inputMask, uint32_t outputMask) {
-  if (options.mute) return "--mute";
-  if (options.channelMapOnly) return "--channel-map-only";
-  if (options.effectsOff) return "--effects-off";
-  if (!options.virtualizer) return "--virtualizer off";
-  if (options.soloSlot == kChannelMapperSlot) return "--solo 1 runs the channel mapper alone";
-  if (outputMask != kMaskStereo) return "the virtualizer renders into stereo only";
-  if (options.tone) return "";
-  if (inputMask != kMask51 && inputMask != kMask71) {
-    return "the virtualizer renders 5.1 (FL FR FC LFE BL BR) and 7.1 (FL FR FC LFE BL BR SL SR) only";
-  }
-  return "";
-}
-
-bool WriteAll(int fd, const std::string &text) {
-  const char *data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
 
 double ToDbfs(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY; }
 
@@ -214,8 +174,8 @@ int Run(const RenderOptions &options, const char *argv0) {
          std::to_string(source->frames()) + " frames");
   }
   if (!writer.Finish()) return Fail(writer.error());
-  if (plot && !WriteAll(plot->fd(), SpectrumSvg(*inputBands, *outputBands, source->sampleRate()))) {
-    return Fail(options.spectrumSvgPath + ": cannot write the spectrum plot (" + std::strerror(errno) + ")");
+  if (plot && !plot->Write(SpectrumSvg(*inputBands, *outputBands, source->sampleRate()))) {
+    return Fail(plot->error() + "; cannot write the spectrum plot");
   }
   if (!output.Commit()) return Fail(output.error());
   if (plot && !plot->Commit()) return Fail(plot->error() + "; cannot write the spectrum plot");
@@ -230,34 +190,9 @@ int Run(const RenderOptions &options, const char *argv0) {
                 layout.engineMask == session.outputMask() ? "passed on to" : "folded into",
                 DescribeMask(session.outputMask()).c_str());
   }
-  std::printf("output peak:");
-  for (size_t c = 0; c < outputSlots.size(); ++c) std::printf("  %s %s", SlotName(outputSlots[c]), Dbfs(levels.peak(int(c))).c_str());
-  std::printf("\noutput RMS: ");
-  for (size_t c = 0; c < outputSlots.size(); ++c) std::printf("  %s %s", SlotName(outputSlots[c]), Dbfs(levels.rms(int(c))).c_str());
-  std::printf("\n");
-  if (levels.samplesAboveFullScale() > 0) {
-    // The whole chain is linear, so the level scales with the gain. In channel-map-only
-    // mode the engine applies no output gain; the host's input gain reaches everything.
-    const bool viaInput = options.channelMapOnly;
-    const double current = viaInput ? options.inputGainDb : options.outputGainDb;
-    const double safe = std::floor((current - 20.0 * std::log10(levels.largestPeak()) - 1e-9) * 10.0) / 10.0;
-    char advice[160];
-    std::snprintf(advice, sizeof advice, "%lld samples exceed full scale (peak %s); %s %.1f or lower avoids it",
-                  static_cast<long long>(levels.samplesAboveFullScale()), Dbfs(levels.largestPeak()).c_str(),
-                  viaInput ? "--input-gain" : "--output-gain", safe);
-    Warn(advice);
-  }
-  for (const ComponentMeters &meters : session.ReadMeters()) {
-    std::printf("component meter, slot %d, %s: peak", meters.slot, meters.name.c_str());
-    bool sawSignal = false;
-    for (size_t c = 0; c < meters.peaks.size(); ++c) {
-      const char *name = c < outputSlots.size() ? SlotName(outputSlots[c]) : "?";
-      std::printf("  %s %s", name, Dbfs(meters.peaks[c]).c_str());
-      sawSignal = sawSignal || meters.peaks[c] > kMeterStart;
-    }
-    std::printf(sawSignal ? "  (inside the engine, before its output gain)\n"
-                          : "  (its starting value: the component did not run or saw silence)\n");
-  }
+  PrintOutputLevels(levels, outputSlots);
+  if (const std::string advice = ClippingAdvice(levels, options); !advice.empty()) Warn(advice);
+  PrintComponentMeters(session.ReadMeters(), outputSlots);
   if (plot) {
     std::printf("spectrum plot: %s%s\n", options.spectrumSvgPath.c_str(),
                 inputBands->analyses() == 0 ? " (the input is too short to analyse)" : "");

@@ -212,6 +212,12 @@ OutputFile::~OutputFile() {
   }
 }
 
+bool OutputFile::Write(const std::string &text) {
+  if (!ok()) return false;
+  if (!WriteAll(fd_, text.data(), text.size())) return error_ = path_ + ": write failed (" + ErrnoText() + ")", false;
+  return true;
+}
+
 bool OutputFile::CopyIntoDestination() {
   if (lseek(fd_, 0, SEEK_SET) != 0) return error_ = path_ + ": cannot reread the rendered file", false;
   char buffer[1 << 16];

@@ -45,8 +45,10 @@ class OutputFile {
 
   bool ok() const { return error_.empty(); }
   const std::string &error() const { return error_; }
-  // The file descriptor to write the finished contents to (seekable, read-write).
+  // The file descriptor to write the contents to (seekable, read-write).
   int fd() const { return fd_; }
+  // Writes all of text at the current position; false (with error()) on a write error.
+  bool Write(const std::string &text);
   // The file that will be replaced or created (the path with its symbolic links followed).
   const std::string &destination() const { return destination_; }
   // Moves the written file into place (or copies it into the device or FIFO).
