@@ -90,6 +90,12 @@ TEST_P(RenderSideLayouts, RenderAsTheirBackSpeakerTwin) {
   EXPECT_EQ(kept.stdoutText.find("handed over"), std::string::npos) << kept.stdoutText;
   EXPECT_NE(kept.stdoutText.find("not virtualized"), std::string::npos) << kept.stdoutText;
   if (c.virtualized) EXPECT_NE(ReadWav(Path("kept-out.wav")).samples, ReadWav(Path("back-out.wav")).samples);
+
+  // An output in the input's own layout keeps the file's speakers, named as they were.
+  const RunResult same = Run("--output-layout input side.wav same-out.wav");
+  ASSERT_EQ(same.exitCode, 0) << same.stderrText;
+  EXPECT_EQ(ChannelMaskOfWav(Path("same-out.wav")), c.sideMask);
+  EXPECT_EQ(ReadWav(Path("same-out.wav")).samples, samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(

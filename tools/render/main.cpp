@@ -80,7 +80,9 @@ int Run(const RenderOptions &options, const char *argv0) {
   if (!source) return Fail(error);
   const FileIdentity inputFile = options.demo ? FileIdentity{} : IdentityOf(options.inputPath);
   for (const std::string &line : source->damage()) Warn(line);
-  const InputLayout layout = PlanInputLayout(source->channelSpeakerBits(), options.keepFileLayout);
+  // An output in the input's own layout keeps the file's speakers as they are named.
+  const InputLayout layout = PlanInputLayout(source->channelSpeakerBits(),
+                                             options.keepFileLayout || options.outputLayout == OutputLayout::SameAsInput);
   for (const std::string &line : layout.warnings) Warn((options.demo ? "" : options.inputPath + ": ") + line);
   if (layout.engineMask == 0) return Fail("the input names no speaker position the engine knows");
 
