@@ -180,8 +180,9 @@ class RenderInterrupted : public RenderProgram, public ::testing::WithParamInter
 
 TEST_P(RenderInterrupted, RemovesItsTemporaryFileAndKeepsTheOldOutput) {
   const int signal = GetParam();
-  // Long enough to be caught mid-render: 20 s of 7.1 in blocks of 16 frames.
-  WriteNoise71(Path("in.wav"), 20 * 48000);
+  // Long enough to be caught mid-render: 10 s of 7.1 one frame per block take a second
+  // or more, the signal comes within about a tenth of that.
+  WriteNoise71(Path("in.wav"), 10 * 48000);
   std::ofstream(Path("out.wav")) << "the previous render";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -191,7 +192,7 @@ TEST_P(RenderInterrupted, RemovesItsTemporaryFileAndKeepsTheOldOutput) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     execl(BVDSP_RENDER_PROGRAM, BVDSP_RENDER_PROGRAM, "--library", BVDSP_SHARED_LIBRARY, "--quiet", "--block-size",
-          "16", "in.wav", "out.wav", static_cast<char *>(nullptr));
+          "1", "in.wav", "out.wav", static_cast<char *>(nullptr));
     _exit(127);
   }
   // Wait for the temporary file: from then on the render is under way.
