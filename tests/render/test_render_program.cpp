@@ -3,13 +3,8 @@
 // leave no output file behind.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,94 +12,11 @@
 #include <vector>
 
 #include "bvdsp.h"
+#include "render/render_program_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct RunResult {
-  int exitCode;
-  std::string stderrText;
-};
-
-class RenderProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bvdsp-render-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-
-  RunResult Run(const std::string &args) const {
-    const std::string errFile = Path("stderr.txt");
-    const std::string command = std::string(BVDSP_RENDER_PROGRAM) + " --library " + BVDSP_SHARED_LIBRARY +
-                                " --quiet " + args + " > /dev/null 2> " + errFile;
-    const int status = std::system(command.c_str());
-    std::ifstream in(errFile);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(errFile);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-  }
-
-  // Everything in the directory other than the files the test made itself.
-  std::vector<std::string> Leftovers(const std::vector<std::string> &keep) const {
-    std::vector<std::string> extra;
-    for (const auto &entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (std::find(keep.begin(), keep.end(), name) == keep.end()) extra.push_back(name);
-    }
-    return extra;
-  }
-
-  fs::path dir_;
-};
-
-void WriteWav(const std::string &path, int format, int channels, const std::vector<float> &interleaved,
-              const std::vector<int> *channelMap = nullptr) {
-  SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  if (channelMap) {
-    ASSERT_EQ(sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int *>(channelMap->data()),
-                         int(channelMap->size() * sizeof(int))),
-              SF_TRUE);
-  }
-  sf_writef_float(file, interleaved.data(), sf_count_t(interleaved.size() / size_t(channels)));
-  sf_close(file);
-}
-
-// dwChannelMask of a WAVE_FORMAT_EXTENSIBLE file, read from its fmt chunk; 0 if none.
-uint32_t ChannelMaskOfWav(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u16 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((u32(at + 4) + 1) & ~1u)) {
-    if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && u32(at + 4) >= 24 && u16(at + 8) == 0xFFFE) return u32(at + 28);
-  }
-  return 0;
-}
-
-std::vector<float> Noise(size_t count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<float> values(count);
-  for (float &v : values) v = uniform(random);
-  return values;
-}
-
-// libsndfile's names of the 7.1 speakers in a channel mask.
-const std::vector<int> kMap71 = {SF_CHANNEL_MAP_LEFT,       SF_CHANNEL_MAP_RIGHT,       SF_CHANNEL_MAP_CENTER,
-                                 SF_CHANNEL_MAP_LFE,        SF_CHANNEL_MAP_REAR_LEFT,   SF_CHANNEL_MAP_REAR_RIGHT,
-                                 SF_CHANNEL_MAP_SIDE_LEFT,  SF_CHANNEL_MAP_SIDE_RIGHT};
+using namespace render_test;
 
 // Little-endian payload builder of the test's own.
 struct Bytes {
@@ -211,7 +123,7 @@ TEST_F(RenderProgram, DemoWritesStereoAndSpectrumPlot) {
   const std::string plot((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
   EXPECT_EQ(plot.rfind("<svg", 0), 0u);
   EXPECT_NE(plot.find("Frequency (Hz)"), std::string::npos);
-  EXPECT_NE(plot.find("Band power (dB)"), std::string::npos);
+  EXPECT_NE(plot.find("Band power (dB re full scale"), std::string::npos);
   EXPECT_NE(plot.find("</svg>"), std::string::npos);
   // The analysers were switched on and read: the input curve has real band levels, not a
   // flat floor.
@@ -225,8 +137,9 @@ TEST_F(RenderProgram, DemoWritesStereoAndSpectrumPlot) {
 
 struct ErrorCase {
   const char *name;
-  const char *arguments;  // {in} and {out} are replaced by paths in the test directory
+  const char *arguments;  // {dir} is replaced by the test directory
   const char *message;
+  bool commandLine;  // a mistake in the arguments themselves
 };
 
 void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
@@ -248,20 +161,35 @@ TEST_P(RenderErrors, ExitNonZeroWithMessageAndNoOutput) {
   const RunResult run = Run(args);
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.stderrText.find(GetParam().message), std::string::npos) << run.stderrText;
+  // One line, and a pointer to the help for a mistake on the command line; nothing rendered.
+  EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+  EXPECT_EQ(run.stderrText.find("see --help") != std::string::npos, GetParam().commandLine) << run.stderrText;
+  EXPECT_EQ(run.stdoutText, "");
   EXPECT_EQ(Leftovers(inputs), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderErrors,
-    ::testing::Values(ErrorCase{"MissingFile", "{dir}/absent.wav {dir}/out.wav", "no such file"},
-                      ErrorCase{"Unreadable", "{dir}/text.wav {dir}/out.wav", "cannot read"},
-                      ErrorCase{"UnsupportedSampleFormat", "{dir}/ulaw.wav {dir}/out.wav", "unsupported sample format"},
-                      ErrorCase{"MoreThanEightChannels", "{dir}/nine.wav {dir}/out.wav", "at most 8"},
-                      ErrorCase{"UnknownOption", "--loudness 3 {dir}/stereo.wav {dir}/out.wav", "unknown option"},
-                      ErrorCase{"BadValue", "--block-size 1024 {dir}/stereo.wav {dir}/out.wav", "bad value"},
-                      ErrorCase{"MissingOutputName", "{dir}/stereo.wav", "expected INPUT.wav and OUTPUT.wav"},
-                      ErrorCase{"UnwritableSpectrum", "--spectrum {dir}/no/such/dir/plot.svg {dir}/stereo.wav {dir}/out.wav",
-                                "cannot write the spectrum plot"}),
+    ::testing::Values(
+        ErrorCase{"MissingFile", "{dir}/absent.wav {dir}/out.wav", "no such file", false},
+        ErrorCase{"Unreadable", "{dir}/text.wav {dir}/out.wav", "cannot read", false},
+        ErrorCase{"UnsupportedSampleFormat", "{dir}/ulaw.wav {dir}/out.wav", "unsupported sample format", false},
+        ErrorCase{"MoreThanEightChannels", "{dir}/nine.wav {dir}/out.wav", "at most 8", false},
+        ErrorCase{"UnknownOption", "--loudness 3 {dir}/stereo.wav {dir}/out.wav", "unknown option --loudness", true},
+        ErrorCase{"UnknownShortOption", "-x {dir}/stereo.wav {dir}/out.wav", "unknown option -x", true},
+        ErrorCase{"BadValue", "--block-size 1024 {dir}/stereo.wav {dir}/out.wav", "bad value", true},
+        ErrorCase{"MissingOutputName", "{dir}/stereo.wav", "expected INPUT.wav and OUTPUT.wav", true},
+        ErrorCase{"InputGainNotFinite", "--input-gain 1000 {dir}/stereo.wav {dir}/out.wav", "not a finite number", true},
+        ErrorCase{"OutputGainNotFinite", "--output-gain 800 {dir}/stereo.wav {dir}/out.wav", "not a finite number", true},
+        ErrorCase{"OptionsEndedTooEarly", "-- --quiet {dir}/stereo.wav {dir}/out.wav", "expected INPUT.wav and OUTPUT.wav", true},
+        ErrorCase{"OutputIsADirectory", "{dir}/stereo.wav {dir}", "is a directory", false},
+        ErrorCase{"OutputDirectoryMissing", "{dir}/stereo.wav {dir}/no/such/dir/out.wav", "cannot create a temporary file", false},
+        ErrorCase{"UnwritableSpectrum", "--spectrum {dir}/no/such/dir/plot.svg {dir}/stereo.wav {dir}/out.wav",
+                  "cannot write the spectrum plot", false},
+        ErrorCase{"SpectrumOverTheOutput", "--spectrum {dir}/out.wav {dir}/stereo.wav {dir}/out.wav",
+                  "is the output file", false},
+        ErrorCase{"SpectrumOverTheInput", "--spectrum {dir}/stereo.wav {dir}/stereo.wav {dir}/out.wav",
+                  "is the input file", false}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

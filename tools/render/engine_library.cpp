@@ -4,9 +4,11 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace render {
 namespace {
@@ -70,16 +72,78 @@ EngineLibrary::~EngineLibrary() {
   if (handle_) CloseLibrary(handle_);
 }
 
-std::string DefaultLibraryPath(const char *argv0) {
-  if (const char *env = std::getenv("BVDSP_LIBRARY"); env && *env) return env;
-#if defined(_WIN32)
-  const char *name = "bvdsp.dll";
-#else
-  const char *name = "libbvdsp.so";
+namespace {
+
+std::string ProgramDirectory(const char *argv0) {
+  std::string self;
+#if !defined(_WIN32)
+  // The program's own file, also when it was started through the search path.
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) self.assign(buffer, size_t(n));
 #endif
-  std::string self = argv0 ? argv0 : "";
+  if (self.empty() && argv0) self = argv0;
   const auto slash = self.find_last_of("/\\");
-  return slash == std::string::npos ? std::string("./") + name : self.substr(0, slash + 1) + name;
+  return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+bool IsFile(const std::string &path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryCandidates(const char *argv0) {
+  const std::string dir = ProgramDirectory(argv0);
+#if defined(_WIN32)
+  return {dir + "\\bvdsp.dll", "bvdsp.dll"};
+#else
+  std::vector<std::string> candidates = {dir + "/libbvdsp.so", dir + "/../lib/libbvdsp.so.1", dir + "/../lib/libbvdsp.so"};
+#if defined(__x86_64__)
+  const char *multiarch = "x86_64-linux-gnu";
+#elif defined(__aarch64__)
+  const char *multiarch = "aarch64-linux-gnu";
+#elif defined(__i386__)
+  const char *multiarch = "i386-linux-gnu";
+#else
+  const char *multiarch = nullptr;
+#endif
+  if (multiarch) {
+    candidates.push_back(dir + "/../lib/" + multiarch + "/libbvdsp.so.1");
+    candidates.push_back(dir + "/../lib/" + multiarch + "/libbvdsp.so");
+  }
+  candidates.push_back("libbvdsp.so.1");
+  candidates.push_back("libbvdsp.so");
+  return candidates;
+#endif
+}
+
+std::unique_ptr<EngineLibrary> LoadEngineLibrary(const std::string &path, const char *argv0, std::string *error) {
+  std::string chosen = path;
+  if (chosen.empty()) {
+    if (const char *env = std::getenv("BVDSP_LIBRARY"); env && *env) chosen = env;
+  }
+  if (!chosen.empty()) {
+    auto library = std::make_unique<EngineLibrary>(chosen);
+    if (library->ok()) return library;
+    *error = library->error();
+    return nullptr;
+  }
+  std::string firstError;
+  for (const std::string &candidate : LibraryCandidates(argv0)) {
+    const bool bare = candidate.find_first_of("/\\") == std::string::npos;
+    if (!bare && !IsFile(candidate)) continue;
+    auto library = std::make_unique<EngineLibrary>(candidate);
+    if (library->ok()) return library;
+    // A bare name that is not installed is no error of its own.
+    if (firstError.empty() && !bare) firstError = library->error();
+  }
+  *error = !firstError.empty() ? firstError
+                               : "cannot find the engine library (libbvdsp.so) beside the program, in " +
+                                     ProgramDirectory(argv0) +
+                                     "/../lib or on the system's library search path; give it with --library PATH";
+  return nullptr;
 }
 
 }  // namespace render

@@ -2,7 +2,9 @@
 // exports looked up by name.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bvdsp.h"
 
@@ -43,7 +45,13 @@ class EngineLibrary {
   std::string error_;
 };
 
-// The library beside the running program (libbvdsp.so / bvdsp.dll), or $BVDSP_LIBRARY.
-std::string DefaultLibraryPath(const char *argv0);
+// Where the engine library is looked for, in order, when no path is given: beside the
+// program, in the lib folder of the prefix the program is installed in (with its
+// multiarch folder), and last on the system's library search path (bare names).
+std::vector<std::string> LibraryCandidates(const char *argv0);
+
+// Loads the library at `path` (from --library or $BVDSP_LIBRARY) or, when it is empty,
+// the first candidate that loads. On failure returns nullptr and says why.
+std::unique_ptr<EngineLibrary> LoadEngineLibrary(const std::string &path, const char *argv0, std::string *error);
 
 }  // namespace render

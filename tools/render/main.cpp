@@ -3,11 +3,18 @@
 // components, and processes the file block by block.
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "band_analysis.h"
 #include "engine_library.h"
+#include "input_layout.h"
+#include "output_file.h"
+#include "output_levels.h"
 #include "render_options.h"
+#include "render_report.h"
 #include "render_session.h"
 #include "signal_source.h"
 #include "speaker_layout.h"
@@ -22,6 +29,10 @@
 #include <unistd.h>
 #endif
 
+#ifndef BVDSP_RENDER_VERSION
+#define BVDSP_RENDER_VERSION "1.0.0"
+#endif
+
 namespace render {
 namespace {
 
@@ -29,6 +40,10 @@ int Fail(const std::string &message, int code = 1) {
   std::fprintf(stderr, "bvdsp-render: error: %s\n", message.c_str());
   return code;
 }
+
+void Warn(const std::string &message) { std::fprintf(stderr, "bvdsp-render: warning: %s\n", message.c_str()); }
+
+float DbToGain(float db) { return float(std::pow(10.0, double(db) / 20.0)); }
 
 double ToDbfs(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY; }
 
@@ -53,52 +68,64 @@ class ProgressBar {
   int last_ = -1;
 };
 
-// Each channel goes to the engine slot of its speaker; positions that name no slot
-// speaker of their own (front left/right of centre, back centre, the top speakers) are
-// added into the slot the engine assigns them.
-struct InputMapping {
-  std::vector<int> channelSlot;  // -1: the channel is dropped (it names no position)
-  uint32_t engineMask = 0;
-};
-
-InputMapping MapInput(const std::vector<int> &speakerBits) {
-  InputMapping mapping;
-  for (int bit : speakerBits) {
-    const int slot = SlotOfSpeakerBit(bit);
-    mapping.channelSlot.push_back(slot);
-    if (slot >= 0) mapping.engineMask |= SlotSpeakerMask(slot);
-  }
-  return mapping;
-}
-
 int Run(const RenderOptions &options, const char *argv0) {
-  EngineLibrary library(options.libraryPath.empty() ? DefaultLibraryPath(argv0) : options.libraryPath);
-  if (!library.ok()) return Fail(library.error());
-
+  InstallInterruptCleanup();
   std::string error;
+  const std::unique_ptr<EngineLibrary> library = LoadEngineLibrary(options.libraryPath, argv0, &error);
+  if (!library) return Fail(error);
+
   std::vector<DemoBurst> bursts;
   std::unique_ptr<SignalSource> source =
       options.demo ? MakeDemoSource(48000, &bursts) : OpenWavSource(options.inputPath, &error);
   if (!source) return Fail(error);
-  const InputMapping mapping = MapInput(source->channelSpeakerBits());
-  if (mapping.engineMask == 0) return Fail("the input names no speaker position the engine knows");
+  const FileIdentity inputFile = options.demo ? FileIdentity{} : IdentityOf(options.inputPath);
+  for (const std::string &line : source->damage()) Warn(line);
+  // An output in the input's own layout keeps the file's speakers as they are named.
+  const InputLayout layout = PlanInputLayout(source->channelSpeakerBits(),
+                                             options.keepFileLayout || options.outputLayout == OutputLayout::SameAsInput);
+  for (const std::string &line : layout.warnings) Warn((options.demo ? "" : options.inputPath + ": ") + line);
+  if (layout.engineMask == 0) return Fail("the input names no speaker position the engine knows");
 
-  RenderSession session(library.api(), options);
-  if (!session.Start(source->sampleRate(), mapping.engineMask, &error)) return Fail(error);
+  RenderSession session(library->api(), options);
+  if (!session.Start(source->sampleRate(), layout.engineMask, &error)) return Fail(error);
   std::vector<int> outputSlots;
   for (int slot = 0; slot < 8; ++slot) {
     if (session.outputMask() & SlotSpeakerMask(slot)) outputSlots.push_back(slot);
   }
-  WavWriter writer(options.outputPath, source->sampleRate(), session.outputMask());
+
+  // Every destination is checked, and its temporary file made, before anything renders.
+  OutputFile output(options.outputPath, inputFile);
+  if (!output.ok()) return Fail(output.error());
+  std::optional<OutputFile> plot;
+  if (!options.spectrumSvgPath.empty()) {
+    plot.emplace(options.spectrumSvgPath, inputFile);
+    if (!plot->ok()) return Fail(plot->error() + "; cannot write the spectrum plot");
+    if (plot->destination() == output.destination() || IdentityOf(plot->destination()) == IdentityOf(output.destination())) {
+      return Fail(options.spectrumSvgPath + ": is the output file; give the spectrum plot another name");
+    }
+  }
+  WavWriter writer(output.fd(), options.outputPath, source->sampleRate(), session.outputMask());
   if (!writer.ok()) return Fail(writer.error());
 
   const int block = options.blockSize;
   const int inChannels = source->channels();
+  const float inputGain = DbToGain(options.inputGainDb);
   std::vector<float> interleavedIn(size_t(block) * size_t(inChannels));
   std::vector<float> interleavedOut(size_t(block) * outputSlots.size());
   std::vector<float> storage(8 * size_t(block));
   float *slots[8];
   for (int s = 0; s < 8; ++s) slots[s] = storage.data() + size_t(s) * size_t(block);
+  std::vector<const float *> inputSpeakers, outputSpeakers;
+  for (int s = 0; s < 8; ++s) {
+    if (layout.engineMask & SlotSpeakerMask(s)) inputSpeakers.push_back(slots[s]);
+  }
+  for (int s : outputSlots) outputSpeakers.push_back(slots[s]);
+  std::optional<BandAnalysis> inputBands, outputBands;
+  if (plot) {
+    inputBands.emplace(source->sampleRate());
+    outputBands.emplace(source->sampleRate());
+  }
+  OutputLevels levels(int(outputSlots.size()));
 
   // Per-burst energy of front left and right, for the demo's report.
   std::vector<double> burstEnergy(bursts.size() * 2, 0.0);
@@ -109,17 +136,27 @@ int Run(const RenderOptions &options, const char *argv0) {
     const int64_t got = source->Read(interleavedIn.data(), block);
     if (got <= 0) break;
     const int frames = int(got);
+    if (inputGain != 1.0f) {
+      for (size_t i = 0; i < size_t(frames) * size_t(inChannels); ++i) interleavedIn[i] *= inputGain;
+    }
     std::fill(storage.begin(), storage.end(), 0.0f);
     for (int i = 0; i < frames; ++i) {
       for (int c = 0; c < inChannels; ++c) {
-        const int slot = mapping.channelSlot[size_t(c)];
+        const int slot = layout.channelSlot[size_t(c)];
         if (slot >= 0) slots[slot][i] += interleavedIn[size_t(i) * size_t(inChannels) + size_t(c)];
       }
     }
+    if (inputBands) inputBands->Add(inputSpeakers.data(), int(inputSpeakers.size()), frames);
     session.Process(slots, frames);
     for (int i = 0; i < frames; ++i) {
       for (size_t k = 0; k < outputSlots.size(); ++k) interleavedOut[size_t(i) * outputSlots.size() + k] = slots[outputSlots[k]][i];
     }
+    if (!levels.Add(interleavedOut.data(), frames)) {
+      return Fail("the render produced a sample that is not a finite number (frame " +
+                  std::to_string(levels.nonFiniteFrame()) + ", " + SlotName(outputSlots[size_t(levels.nonFiniteChannel())]) +
+                  "); nothing was written. Check the input and the gains");
+    }
+    if (outputBands) outputBands->Add(outputSpeakers.data(), int(outputSpeakers.size()), frames);
     for (size_t b = 0; b < bursts.size(); ++b) {
       // The burst and a tail of 50 ms that catches the filters' ring-out.
       const int64_t from = bursts[b].startFrame, to = from + bursts[b].frames + source->sampleRate() / 20;
@@ -134,24 +171,34 @@ int Run(const RenderOptions &options, const char *argv0) {
     done += frames;
     progress.Update(done);
   }
-  if (!options.spectrumSvgPath.empty() &&
-      !WriteSpectrumSvg(options.spectrumSvgPath, session.spectrum(), source->sampleRate(), &error)) {
-    return Fail(error);
+  if (done < source->frames()) {
+    Warn(options.inputPath + ": could read only " + std::to_string(done) + " of its " +
+         std::to_string(source->frames()) + " frames");
   }
-  if (!writer.Commit()) return Fail(writer.error());
+  if (!writer.Finish()) return Fail(writer.error());
+  if (plot && !plot->Write(SpectrumSvg(*inputBands, *outputBands, source->sampleRate()))) {
+    return Fail(plot->error() + "; cannot write the spectrum plot");
+  }
+  if (!output.Commit()) return Fail(output.error());
+  if (plot && !plot->Commit()) return Fail(plot->error() + "; cannot write the spectrum plot");
 
   std::printf("rendered %lld frames at %d Hz: %s -> %s (%s)\n", static_cast<long long>(done), source->sampleRate(),
-              DescribeMask(mapping.engineMask).c_str(), DescribeMask(session.outputMask()).c_str(),
+              DescribeMask(layout.engineMask).c_str(), DescribeMask(session.outputMask()).c_str(),
               options.outputPath.c_str());
-  for (const ComponentMeters &meters : session.ReadMeters()) {
-    std::printf("slot %d, %s: peak", meters.slot, meters.name.c_str());
-    for (size_t c = 0; c < meters.peaks.size(); ++c) {
-      const char *name = c < outputSlots.size() ? SlotName(outputSlots[c]) : "?";
-      std::printf("  %s %.1f dBFS", name, ToDbfs(meters.peaks[c]));
-    }
-    std::printf("\n");
+  for (const std::string &note : layout.notes) std::printf("input layout: %s\n", note.c_str());
+  const std::string folded = WhyOnlyFolded(options, layout.engineMask, session.outputMask());
+  if (!folded.empty()) {
+    std::printf("not virtualized (%s): the input is only %s %s\n", folded.c_str(),
+                layout.engineMask == session.outputMask() ? "passed on to" : "folded into",
+                DescribeMask(session.outputMask()).c_str());
   }
-  if (!options.spectrumSvgPath.empty()) std::printf("spectrum plot: %s\n", options.spectrumSvgPath.c_str());
+  PrintOutputLevels(levels, outputSlots);
+  if (const std::string advice = ClippingAdvice(levels, options); !advice.empty()) Warn(advice);
+  PrintComponentMeters(session.ReadMeters(), outputSlots);
+  if (plot) {
+    std::printf("spectrum plot: %s%s\n", options.spectrumSvgPath.c_str(),
+                inputBands->analyses() == 0 ? " (the input is too short to analyse)" : "");
+  }
   if (options.demo) {
     std::printf("where each speaker's burst landed (RMS over the burst):\n");
     for (size_t b = 0; b < bursts.size(); ++b) {
@@ -170,13 +217,17 @@ int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   render::RenderOptions options;
   std::string error;
-  bool help = false;
-  if (!render::ParseRenderOptions(args, &options, &error, &help)) {
-    std::fprintf(stderr, "bvdsp-render: error: %s\n\n%s", error.c_str(), render::RenderUsage());
+  bool help = false, version = false;
+  if (!render::ParseRenderOptions(args, &options, &error, &help, &version)) {
+    std::fprintf(stderr, "bvdsp-render: error: %s (see --help)\n", error.c_str());
     return 2;
   }
   if (help) {
     std::fputs(render::RenderUsage(), stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("bvdsp-render %s\n", BVDSP_RENDER_VERSION);
     return 0;
   }
   return render::Run(options, argv[0]);

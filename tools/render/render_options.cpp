@@ -51,6 +51,11 @@ bool ParseOnOff(const std::string &text, bool *value) {
   return false;
 }
 
+// A gain in dB whose linear factor, as the engine's 32-bit floats hold it, is finite.
+bool ParseGainDb(const std::string &text, float *db) {
+  return ParseFloat(text, db) && std::isfinite(float(std::pow(10.0, double(*db) / 20.0)));
+}
+
 bool ParseSpeaker(const std::string &text, int *slot) {
   static const char *kNames[8] = {"FL", "FR", "FC", "LFE", "BL", "BR", "SL", "SR"};
   for (int i = 0; i < 8; ++i) {
@@ -80,13 +85,19 @@ bool ParseGroup(const std::string &text, bool hasCross, GroupOptions *group) {
 }  // namespace
 
 const char *RenderUsage() {
-  return "usage: bvdsp-render [options] INPUT.wav OUTPUT.wav\n"
-         "       bvdsp-render --demo [options] [OUTPUT.wav]\n"
+  return "usage: bvdsp-render [options] [--] INPUT.wav OUTPUT.wav\n"
+         "       bvdsp-render --demo [options] [--] [OUTPUT.wav]\n"
          "\n"
          "Renders a multichannel WAV file through the bvdsp engine, block by block.\n"
+         "OUTPUT.wav may be a new or existing file (replaced only when the render succeeded,\n"
+         "keeping its permissions; a symbolic link is followed), a character device or a FIFO.\n"
          "\n"
-         "  --library PATH          engine library (default: beside this program, or $BVDSP_LIBRARY)\n"
+         "  --library PATH          engine library (default: $BVDSP_LIBRARY, else libbvdsp.so beside\n"
+         "                          this program, in ../lib, or on the system's library search path)\n"
          "  --output-layout L       stereo (default), 5.1, 7.1 or input\n"
+         "  --keep-layout           hand the file's layout over as it is (by default 5.1 and quad with\n"
+         "                          side speakers go over as their back-speaker layouts, except\n"
+         "                          with --output-layout input)\n"
          "  --virtualizer on|off    surround virtualizer (default on; off only folds into the output layout)\n"
          "  --mode parametric|stored  FIR design from the ear model (default) or the stored responses\n"
          "  --front G,L,D[,X,P]     front pair: gain, level, cross delay ms, cross level, phase scale\n"
@@ -101,18 +112,22 @@ const char *RenderUsage() {
          "  --channel-map-only      only fold the input into the output layout\n"
          "  --mute                  write silence\n"
          "  --solo SLOT             run component SLOT alone (0 virtualizer, 1 channel mapper)\n"
-         "  --input-gain DB         input gain in dB (default 0)\n"
+         "  --input-gain DB         gain in dB on every input channel, before the engine (default 0)\n"
          "  --output-gain DB        output gain in dB (default 0)\n"
          "  --block-size N          frames per block, 1..512 (default 512)\n"
          "  --tone SPK,G,F,S        test tone on speaker SPK (FL..SR or 0-7): gain, frequency Hz, skew\n"
-         "  --spectrum FILE.svg     plot the 1/3-octave band levels of input and output\n"
+         "  --spectrum FILE.svg     plot the 1/3-octave band levels of input and output (the power\n"
+         "                          of all channels, in dB re one full-scale sine)\n"
          "  --quiet                 no progress bar\n"
-         "  --help                  this text\n";
+         "  --version               the program's version\n"
+         "  --help                  this text\n"
+         "  --                      ends the options (for file names that begin with -)\n";
 }
 
 bool ParseRenderOptions(const std::vector<std::string> &args, RenderOptions *options, std::string *error,
-                        bool *helpRequested) {
+                        bool *helpRequested, bool *versionRequested) {
   *helpRequested = false;
+  *versionRequested = false;
   std::vector<std::string> positional;
   using Handler = std::function<bool(const std::string &)>;
   const std::map<std::string, Handler> valued = {
@@ -154,8 +169,8 @@ bool ParseRenderOptions(const std::vector<std::string> &args, RenderOptions *opt
        }},
       {"--wet", [&](const std::string &v) { return ParseFloat(v, &options->wet) && options->wet >= 0 && options->wet <= 1; }},
       {"--solo", [&](const std::string &v) { return ParseInt(v, &options->soloSlot) && options->soloSlot >= 0 && options->soloSlot <= 1; }},
-      {"--input-gain", [&](const std::string &v) { return ParseFloat(v, &options->inputGainDb); }},
-      {"--output-gain", [&](const std::string &v) { return ParseFloat(v, &options->outputGainDb); }},
+      {"--input-gain", [&](const std::string &v) { return ParseGainDb(v, &options->inputGainDb); }},
+      {"--output-gain", [&](const std::string &v) { return ParseGainDb(v, &options->outputGainDb); }},
       {"--block-size",
        [&](const std::string &v) { return ParseInt(v, &options->blockSize) && options->blockSize >= 1 && options->blockSize <= 512; }},
       {"--tone",
@@ -180,18 +195,30 @@ bool ParseRenderOptions(const std::vector<std::string> &args, RenderOptions *opt
       {"--effects-off", &options->effectsOff},
       {"--channel-map-only", &options->channelMapOnly},
       {"--mute", &options->mute},
+      {"--keep-layout", &options->keepFileLayout},
   };
 
+  bool optionsEnded = false;
+  float unusedGain = 0.0f;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       *helpRequested = true;
       return true;
     }
-    if (arg.rfind("--", 0) != 0 || arg == "--") {
-      positional.push_back(arg);
-      continue;
+    if (arg == "--version") {
+      *versionRequested = true;
+      return true;
     }
+    if (arg.rfind("--", 0) != 0) return *error = "unknown option " + arg, false;
     std::string name = arg, value;
     bool hasValue = false;
     if (const size_t eq = arg.find('='); eq != std::string::npos) {
@@ -210,7 +237,13 @@ bool ParseRenderOptions(const std::vector<std::string> &args, RenderOptions *opt
       if (i + 1 >= args.size()) return *error = "option " + name + " needs a value", false;
       value = args[++i];
     }
-    if (!handler->second(value)) return *error = "bad value for " + name + ": '" + value + "'", false;
+    if (!handler->second(value)) {
+      *error = "bad value for " + name + ": '" + value + "'";
+      if ((name == "--input-gain" || name == "--output-gain") && ParseFloat(value, &unusedGain)) {
+        *error += " (its linear factor is not a finite number)";
+      }
+      return false;
+    }
   }
 
   if (options->demo) {

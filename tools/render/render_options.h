@@ -42,7 +42,7 @@ enum class OutputLayout { Stereo, Surround51, Surround71, SameAsInput };
 struct RenderOptions {
   std::string inputPath;
   std::string outputPath;
-  std::string libraryPath;  // empty: beside the program
+  std::string libraryPath;  // empty: $BVDSP_LIBRARY or the usual places
   std::string spectrumSvgPath;
   bool demo = false;
   bool quiet = false;
@@ -60,6 +60,7 @@ struct RenderOptions {
   bool effectsOff = false;
   bool channelMapOnly = false;
   bool mute = false;
+  bool keepFileLayout = false;
   int soloSlot = -1;
   float inputGainDb = 0.0f;
   float outputGainDb = 0.0f;
@@ -68,9 +69,9 @@ struct RenderOptions {
 };
 
 // Parses the arguments (without the program name). On error returns false and sets
-// *error; --help sets *helpRequested.
+// *error to one line; --help sets *helpRequested, --version *versionRequested.
 bool ParseRenderOptions(const std::vector<std::string> &args, RenderOptions *options, std::string *error,
-                        bool *helpRequested);
+                        bool *helpRequested, bool *versionRequested);
 const char *RenderUsage();
 
 }  // namespace render

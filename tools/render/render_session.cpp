@@ -29,14 +29,6 @@ Payload GroupPayload(const GroupOptions &g, bool hasCross, bool stored) {
   return p;
 }
 
-// The 1/3-octave table of the analysers: centres f0·2^((j+1)/3) from f0 = 7.8125 Hz,
-// 34 bands whose upper edges stay at or below 24 kHz.
-std::vector<double> ThirdOctaveCentres() {
-  std::vector<double> centres;
-  for (int j = 0; j < 34; ++j) centres.push_back(7.8125 * std::pow(2.0, (j + 1) / 3.0));
-  return centres;
-}
-
 }  // namespace
 
 RenderSession::RenderSession(const EngineApi &api, const RenderOptions &options) : api_(api), options_(options) {}
@@ -70,8 +62,9 @@ bool RenderSession::Start(int sampleRate, uint32_t inputMask, std::string *error
   }
   api_.SetIOFormat(instance_, &input_, &output_);
 
-  // Instance settings.
-  api_.SetInputGain(instance_, DbToGain(options_.inputGainDb));
+  // Instance settings. The input gain is the host's own, on every input channel; the
+  // instance's covers only the output's channels.
+  api_.SetInputGain(instance_, 1.0f);
   SetParameter(0, -4, Payload().F32(DbToGain(options_.outputGainDb)));
   SetParameter(0, -2, Payload().U8(options_.effectsOff ? 0 : 1));
   SetParameter(0, -18, Payload().U8(options_.channelMapOnly ? 1 : 0));
@@ -107,20 +100,6 @@ bool RenderSession::Start(int sampleRate, uint32_t inputMask, std::string *error
   }
   if (options_.soloSlot >= 0) SetParameter(options_.soloSlot, -10, Payload().U8(1));
 
-  if (!options_.spectrumSvgPath.empty()) {
-    fftSize_ = 16384;
-    while (fftSize_ > 256 && fftSize_ / 2 >= sampleRate) fftSize_ /= 2;
-    uint8_t unused[16];  // these requests answer nothing, but every request gets an output area
-    for (uint8_t analyser = 0; analyser < 2; ++analyser) {
-      const uint8_t on[2] = {analyser, 1};
-      api_.ReadWriteData(instance_, kVirtualizerSlot, 0, on, 2, unused);
-    }
-    const uint8_t averageOfAll = 8;  // a channel beyond the output count: the average
-    api_.ReadWriteData(instance_, kVirtualizerSlot, 1, &averageOfAll, 1, unused);
-    spectrum_.centresHz = ThirdOctaveCentres();
-    spectrum_.inputPower.assign(spectrum_.centresHz.size(), 0.0);
-    spectrum_.outputPower.assign(spectrum_.centresHz.size(), 0.0);
-  }
   return true;
 }
 
@@ -130,29 +109,6 @@ void RenderSession::Process(float *const slots[8], int frames) {
   AudioBlock block{};
   block.Channels = const_cast<float **>(slots);
   api_.Process(instance_, &block, &input_, &output_);
-  if (fftSize_ > 0) {
-    framesSinceAnalysis_ += frames;
-    if (framesSinceAnalysis_ >= fftSize_ / 2) {
-      framesSinceAnalysis_ = 0;
-      Analyse();
-    }
-  }
-}
-
-void RenderSession::Analyse() {
-  for (uint8_t analyser = 0; analyser < 2; ++analyser) {
-    Payload request;
-    request.U8(analyser).U8(0).U8(1).U32(uint32_t(fftSize_)).I32(3);
-    uint8_t reply[16] = {};
-    if (api_.ReadWriteData(instance_, kVirtualizerSlot, 2, request.data(), request.size(), reply) != 9) continue;
-    uint64_t address = 0;
-    for (int i = 0; i < 8; ++i) address |= uint64_t(reply[i]) << (8 * i);
-    // The reply is the address of the analyser's band array in this process.
-    const float *bands = reinterpret_cast<const float *>(uintptr_t(address));
-    std::vector<double> &sum = analyser == 0 ? spectrum_.inputPower : spectrum_.outputPower;
-    for (size_t b = 0; b < sum.size(); ++b) sum[b] += bands[b];
-  }
-  ++spectrum_.analyses;
 }
 
 std::vector<ComponentMeters> RenderSession::ReadMeters() {

@@ -21,15 +21,6 @@ struct ComponentMeters {
   std::vector<float> peaks;  // linear, one per output channel
 };
 
-// 1/3-octave band power of the virtualizer's input and output analysers, averaged over
-// the analyses made during the render.
-struct BandSpectrum {
-  std::vector<double> centresHz;
-  std::vector<double> inputPower;
-  std::vector<double> outputPower;
-  int analyses = 0;
-};
-
 class RenderSession {
  public:
   RenderSession(const EngineApi &api, const RenderOptions &options);
@@ -43,12 +34,12 @@ class RenderSession {
   // frames at most the block size; the eight buffers hold the input on entry and the
   // output (in the slots of the output layout's speakers) on return.
   void Process(float *const slots[8], int frames);
+  // The peak meters of each component: what it put out, before the instance's output
+  // gain and solo boost.
   std::vector<ComponentMeters> ReadMeters();
-  const BandSpectrum &spectrum() const { return spectrum_; }
 
  private:
   uint32_t SetParameter(int slot, int id, const class Payload &payload);
-  void Analyse();
 
   const EngineApi &api_;
   const RenderOptions &options_;
@@ -56,9 +47,6 @@ class RenderSession {
   StreamFormat input_{};
   StreamFormat output_{};
   std::vector<int> slots_;
-  int fftSize_ = 0;
-  int64_t framesSinceAnalysis_ = 0;
-  BandSpectrum spectrum_;
 };
 
 }  // namespace render

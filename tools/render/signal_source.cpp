@@ -16,6 +16,7 @@ class WavSource final : public SignalSource {
   int64_t frames() const override { return reader_.frames(); }
   const std::vector<int> &channelSpeakerBits() const override { return reader_.channelSpeakerBits(); }
   int64_t Read(float *interleaved, int64_t count) override { return reader_.Read(interleaved, count); }
+  std::vector<std::string> damage() const override { return reader_.damage(); }
 
  private:
   WavReader reader_;

@@ -17,6 +17,8 @@ class SignalSource {
   // Speaker-position bit of each channel, -1 where none.
   virtual const std::vector<int> &channelSpeakerBits() const = 0;
   virtual int64_t Read(float *interleaved, int64_t count) = 0;
+  // Damage found in the source before reading it, one line each.
+  virtual std::vector<std::string> damage() const { return {}; }
 };
 
 std::unique_ptr<SignalSource> OpenWavSource(const std::string &path, std::string *error);

@@ -43,4 +43,10 @@ std::string DescribeMask(uint32_t mask) {
   return text.empty() ? "none" : text;
 }
 
+const char *SpeakerBitName(int bit) {
+  static const char *kNames[18] = {"FL", "FR",  "FC", "LFE", "BL",  "BR",  "FLC", "FRC", "BC",
+                                   "SL", "SR", "TC", "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+  return bit >= 0 && bit < 18 ? kNames[bit] : "?";
+}
+
 }  // namespace render

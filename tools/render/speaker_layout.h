@@ -21,5 +21,7 @@ int CountBits(uint32_t mask);
 // "FL", "FR", ... for slots 0-7.
 const char *SlotName(int slot);
 std::string DescribeMask(uint32_t mask);
+// Short name of a speaker-position bit 0-17 ("FL", ..., "TFL", "TBR"); "?" for others.
+const char *SpeakerBitName(int bit);
 
 }  // namespace render

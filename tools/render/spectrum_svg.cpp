@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace render {
@@ -12,21 +11,21 @@ constexpr double kWidth = 900, kHeight = 520;
 constexpr double kLeft = 80, kRight = 30, kTop = 50, kBottom = 70;
 constexpr double kFloorDb = -140.0;
 
-double Level(double power, int analyses) {
-  const double mean = analyses > 0 ? power / analyses : 0.0;
-  return mean > 0.0 ? std::max(kFloorDb, 10.0 * std::log10(mean)) : kFloorDb;
-}
+double Floored(double db) { return std::isfinite(db) ? std::max(kFloorDb, db) : kFloorDb; }
 
 }  // namespace
 
-bool WriteSpectrumSvg(const std::string &path, const BandSpectrum &spectrum, int sampleRate, std::string *error) {
+std::string SpectrumSvg(const BandAnalysis &input, const BandAnalysis &output, int sampleRate) {
   const double fMin = 20.0, fMax = std::min(20000.0, sampleRate / 2.0);
+  const std::vector<double> &centres = input.centresHz();
+  const std::vector<double> inputDb = input.LevelsDb(), outputDb = output.LevelsDb();
+  const bool analysed = !inputDb.empty() && !outputDb.empty();
   double top = kFloorDb;
-  for (size_t b = 0; b < spectrum.centresHz.size(); ++b) {
-    if (spectrum.centresHz[b] < fMin || spectrum.centresHz[b] > fMax) continue;
-    top = std::max({top, Level(spectrum.inputPower[b], spectrum.analyses), Level(spectrum.outputPower[b], spectrum.analyses)});
+  for (size_t b = 0; analysed && b < centres.size(); ++b) {
+    if (centres[b] < fMin || centres[b] > fMax) continue;
+    top = std::max({top, Floored(inputDb[b]), Floored(outputDb[b])});
   }
-  const double yMax = std::ceil(top / 10.0) * 10.0 + 10.0;
+  const double yMax = analysed ? std::ceil(top / 10.0) * 10.0 + 10.0 : 0.0;
   const double yMin = yMax - 100.0;
   const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
   auto x = [&](double f) { return kLeft + plotW * std::log(f / fMin) / std::log(fMax / fMin); };
@@ -38,8 +37,8 @@ bool WriteSpectrumSvg(const std::string &path, const BandSpectrum &spectrum, int
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << kWidth / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">1/3-octave band levels ("
-      << spectrum.analyses << " analyses)</text>\n";
+      << "<text x=\"" << kWidth / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">1/3-octave band levels, power summed over all channels ("
+      << input.analyses() << " analyses)</text>\n";
   for (double db = yMin; db <= yMax + 0.1; db += 10.0) {
     svg << "<line x1=\"" << kLeft << "\" y1=\"" << y(db) << "\" x2=\"" << kLeft + plotW << "\" y2=\"" << y(db)
         << "\" stroke=\"#ddd\"/>\n<text x=\"" << kLeft - 8 << "\" y=\"" << y(db) + 4 << "\" text-anchor=\"end\">"
@@ -56,33 +55,42 @@ bool WriteSpectrumSvg(const std::string &path, const BandSpectrum &spectrum, int
   svg << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << plotW << "\" height=\"" << plotH
       << "\" fill=\"none\" stroke=\"black\"/>\n"
       << "<text x=\"" << kLeft + plotW / 2 << "\" y=\"" << kHeight - 22 << "\" text-anchor=\"middle\">Frequency (Hz)</text>\n"
-      << "<text transform=\"translate(24," << kTop + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">Band power (dB)</text>\n";
+      << "<text transform=\"translate(24," << kTop + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">Band power (dB re full scale: 0 dB = one sine of peak 1.0)</text>\n";
+  if (!analysed) {
+    svg << "<text x=\"" << kLeft + plotW / 2 << "\" y=\"" << kTop + plotH / 2
+        << "\" text-anchor=\"middle\" font-size=\"16\">too short to analyse: one analysis needs "
+        << input.windowFrames() << " frames</text>\n</svg>\n";
+    return svg.str();
+  }
 
   const struct {
-    const std::vector<double> *power;
+    const std::vector<double> *levels;
     const char *colour;
     const char *name;
-  } series[] = {{&spectrum.inputPower, "#1f77b4", "input"}, {&spectrum.outputPower, "#d62728", "output"}};
+  } series[] = {{&inputDb, "#1f77b4", "input"}, {&outputDb, "#d62728", "output"}};
   int legend = 0;
   for (const auto &s : series) {
-    svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" points=\"";
-    for (size_t b = 0; b < spectrum.centresHz.size(); ++b) {
-      const double f = spectrum.centresHz[b];
+    // The levels themselves ride along, so the plot can be read back exactly.
+    std::ostringstream points, levels;
+    points.setf(std::ios::fixed);
+    points.precision(1);
+    levels.setf(std::ios::fixed);
+    levels.precision(2);
+    for (size_t b = 0; b < centres.size(); ++b) {
+      const double f = centres[b];
       if (f < fMin || f > fMax) continue;
-      svg << x(f) << "," << y(Level((*s.power)[b], spectrum.analyses)) << " ";
+      points << x(f) << "," << y(Floored((*s.levels)[b])) << " ";
+      levels << f << ":" << Floored((*s.levels)[b]) << " ";
     }
-    svg << "\"/>\n";
+    svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" data-series=\"" << s.name
+        << "\" data-levels-db=\"" << levels.str() << "\" points=\"" << points.str() << "\"/>\n";
     const double ly = kTop + 18 + 18 * legend++;
     svg << "<line x1=\"" << kLeft + plotW - 110 << "\" y1=\"" << ly << "\" x2=\"" << kLeft + plotW - 85 << "\" y2=\""
         << ly << "\" stroke=\"" << s.colour << "\" stroke-width=\"2\"/>\n<text x=\"" << kLeft + plotW - 78 << "\" y=\""
         << ly + 4 << "\">" << s.name << "</text>\n";
   }
   svg << "</svg>\n";
-
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << svg.str();
-  if (!file) return *error = path + ": cannot write the spectrum plot", false;
-  return true;
+  return svg.str();
 }
 
 }  // namespace render

@@ -1,16 +1,9 @@
 #include "wav_io.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "speaker_layout.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
+#include "wav_header.h"
 
 namespace render {
 namespace {
@@ -89,6 +82,20 @@ WavReader::WavReader(const std::string &path) {
     error_ = path + ": unsupported sample rate " + std::to_string(info_.samplerate) + " Hz";
     return;
   }
+  const WavHeaderFacts header = ReadWavHeaderFacts(path);
+  if (header.promisedFrames > info_.frames) {
+    damage_.push_back(path + ": the header promises " + std::to_string(header.promisedFrames) +
+                      " frames but the file holds " + std::to_string(info_.frames) +
+                      " (it is truncated); rendering those " + std::to_string(info_.frames));
+  }
+  if (header.hasChannelMask && header.channelMask != 0 && CountBits(header.channelMask) > info_.channels) {
+    damage_.push_back(path + ": the channel mask names " + std::to_string(CountBits(header.channelMask)) +
+                      " speakers for " + std::to_string(info_.channels) + " channels; the first " +
+                      std::to_string(info_.channels) + " are used");
+  } else if (header.hasChannelMask && header.channelMask != 0 && CountBits(header.channelMask) < info_.channels) {
+    damage_.push_back(path + ": the channel mask names only " + std::to_string(CountBits(header.channelMask)) +
+                      " speakers for " + std::to_string(info_.channels) + " channels");
+  }
   std::vector<int> map(size_t(info_.channels), SF_CHANNEL_MAP_INVALID);
   if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE) {
     for (int position : map) speakerBits_.push_back(SpeakerBitOfMapEntry(position));
@@ -106,8 +113,7 @@ WavReader::~WavReader() {
 
 int64_t WavReader::Read(float *interleaved, int64_t count) { return sf_readf_float(file_, interleaved, count); }
 
-WavWriter::WavWriter(const std::string &path, int sampleRate, uint32_t channelMask)
-    : path_(path), temporaryPath_(path + ".partial-" + std::to_string(getpid())) {
+WavWriter::WavWriter(int fd, const std::string &name, int sampleRate, uint32_t channelMask) : name_(name) {
   std::vector<int> map;
   for (int bit = 0; bit < 18; ++bit) {
     if (channelMask & (1u << bit)) map.push_back(MapEntryOfSpeakerBit(bit));
@@ -116,45 +122,34 @@ WavWriter::WavWriter(const std::string &path, int sampleRate, uint32_t channelMa
   info.samplerate = sampleRate;
   info.channels = int(map.size());
   info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
-  file_ = sf_open(temporaryPath_.c_str(), SFM_WRITE, &info);
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (!file_) {
-    error_ = path + ": cannot write (" + sf_strerror(nullptr) + ")";
+    error_ = name + ": cannot write (" + sf_strerror(nullptr) + ")";
     return;
   }
   if (sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) != SF_TRUE) {
-    error_ = path + ": cannot record the channel mask";
+    error_ = name + ": cannot record the channel mask";
   }
 }
 
 WavWriter::~WavWriter() {
   if (file_) sf_close(file_);
-  if (!committed_) std::remove(temporaryPath_.c_str());
 }
 
 bool WavWriter::Write(const float *interleaved, int64_t frames) {
   if (!ok()) return false;
   if (sf_writef_float(file_, interleaved, frames) != frames) {
-    error_ = path_ + ": write failed (" + sf_strerror(file_) + ")";
+    error_ = name_ + ": write failed (" + sf_strerror(file_) + ")";
     return false;
   }
   return true;
 }
 
-bool WavWriter::Commit() {
+bool WavWriter::Finish() {
   if (!ok()) return false;
-  if (sf_close(file_) != 0) {
-    file_ = nullptr;
-    error_ = path_ + ": cannot finish the file";
-    return false;
-  }
+  const int status = sf_close(file_);
   file_ = nullptr;
-  std::error_code ec;
-  std::filesystem::rename(temporaryPath_, path_, ec);
-  if (ec) {
-    error_ = path_ + ": cannot move the rendered file into place (" + ec.message() + ")";
-    return false;
-  }
-  committed_ = true;
+  if (status != 0) return error_ = name_ + ": cannot finish the file", false;
   return true;
 }
 

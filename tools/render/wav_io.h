@@ -1,6 +1,5 @@
-// WAV reading and writing through libsndfile. The writer works on a temporary file
-// beside the destination and moves it into place only when the render succeeded, so a
-// failed run never leaves a partial output file behind.
+// WAV reading and writing through libsndfile. The writer writes into a file descriptor
+// that an OutputFile owns; where the file lands is the OutputFile's business.
 #pragma once
 
 #include <cstdint>
@@ -29,33 +28,37 @@ class WavReader {
   const std::vector<int> &channelSpeakerBits() const { return speakerBits_; }
   // Reads up to count interleaved frames; returns the frames read.
   int64_t Read(float *interleaved, int64_t count);
+  // What the file's header promises that its contents do not hold (fewer frames than its
+  // data chunk names, a channel mask that names another number of speakers than there
+  // are channels), one line each.
+  const std::vector<std::string> &damage() const { return damage_; }
 
  private:
   SNDFILE *file_ = nullptr;
   SF_INFO info_{};
   std::vector<int> speakerBits_;
+  std::vector<std::string> damage_;
   std::string error_;
 };
 
 class WavWriter {
  public:
-  // Float samples, WAVE_FORMAT_EXTENSIBLE with the given channel mask.
-  WavWriter(const std::string &path, int sampleRate, uint32_t channelMask);
-  ~WavWriter();  // removes the temporary file unless Commit() succeeded
+  // Float samples, WAVE_FORMAT_EXTENSIBLE with the given channel mask, into fd (which
+  // stays open; it must be seekable). name is used in messages only.
+  WavWriter(int fd, const std::string &name, int sampleRate, uint32_t channelMask);
+  ~WavWriter();
   WavWriter(const WavWriter &) = delete;
   WavWriter &operator=(const WavWriter &) = delete;
 
   bool ok() const { return error_.empty(); }
   const std::string &error() const { return error_; }
   bool Write(const float *interleaved, int64_t frames);
-  // Closes the file and moves it to its destination.
-  bool Commit();
+  // Completes the header; the file is whole once this returned true.
+  bool Finish();
 
  private:
-  std::string path_;
-  std::string temporaryPath_;
+  std::string name_;
   SNDFILE *file_ = nullptr;
-  bool committed_ = false;
   std::string error_;
 };
 
