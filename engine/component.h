@@ -14,7 +14,9 @@ struct ComponentHeader;
 // Control thread: the component's own parameter ids (0 and above).
 using SetParameterHandlerFn = uint32_t (*)(ComponentHeader *state, int32_t parameterId, uint32_t reserved,
                                            const uint8_t *payload, uint32_t size, int32_t sampleRate);
-// Control thread: the component's own data ids (0 and above).
+// Control thread: the component's own data ids (0 and above). Either pointer may be null
+// (a null input comes with a size of 0); the handler refuses only the ids that read or
+// write through a missing one.
 using ReadWriteDataHandlerFn = uint32_t (*)(ComponentHeader *state, int32_t dataId, const uint8_t *input,
                                             uint32_t inputSize, uint8_t *output);
 // Audio thread: one block, in place. effectsOff is 1 while the instance's effects are off.
