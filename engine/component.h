@@ -45,6 +45,9 @@ struct ComponentHeader {
   uint8_t Active;
   uint8_t ComponentLockout;  // control side raises while it reconfigures
   uint8_t ComponentBusy;     // the process callback raises for the whole block
+  // Audio thread only: the layout steps (kLayoutFilled, kLayoutFolded) the process
+  // callback did to the block of the current turn; the frame clears it before each turn.
+  uint8_t LayoutStepsDone;
   SetParameterHandlerFn SetParameterHandler;
   ReadWriteDataHandlerFn ReadWriteDataHandler;
   ProcessCallbackFn ProcessCallback;
@@ -54,6 +57,10 @@ struct ComponentHeader {
   uint32_t OutputAnalyserChannel;
   uint8_t AnalyserBusy[2];
 };
+
+// Bits of LayoutStepsDone.
+constexpr uint8_t kLayoutFilled = 0x1;  // the output speakers the input lacks were filled
+constexpr uint8_t kLayoutFolded = 0x2;  // the input speakers the output lacks were folded in
 
 // One per component type, in a table indexed by the type.
 struct ComponentDescriptor {
