@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/instance.h"
 #include "support/host_fixture.h"
 
 using bvdsp::test::HostBuffers;
@@ -233,22 +234,31 @@ INSTANTIATE_TEST_SUITE_P(Chains, EffectsOffLayoutSweep,
                          [](const ::testing::TestParamInfo<Marked> &info) { return std::string(NameOf(info.param)); });
 
 // A 7.1 block with back left alone, folded to stereo at the default attenuation (-4.8 dB):
-// FL = 0.1 x 0.7083 x 0.5754399, about 0.0408, with or without a virtualizer marked to run
-// with effects off (which folds the block itself).
+// FL = 0.1 x 0.7083 x 0.5754399, about 0.0408, whether the chain folds it or a virtualizer
+// marked to run with effects off folds it first; a virtualizer held by its reconfiguring
+// lockout leaves the block as it is, so the chain still folds it.
 TEST(EffectsOffLayout, BackLeftReachesFrontLeftOnce) {
-  for (const Marked marked : {Marked::None, Marked::Virtualizer}) {
+  struct Case {
+    const char *name;
+    bool virtualizer, lockedOut;
+  };
+  for (const Case &c : {Case{"chain alone", false, false}, Case{"virtualizer marked", true, false},
+                        Case{"virtualizer locked out", true, true}}) {
+    SCOPED_TRACE(c.name);
     TestHost host;
     host.SetU8(0, -2, 0);
-    if (marked == Marked::Virtualizer) {
+    if (c.virtualizer) {
       host.Create(BVDSP_COMPONENT_SURROUND_VIRTUALIZER, 0);
       host.SetF32(0, -11, 1.0f);
       host.SetU8(0, -9, 1);
     }
+    if (c.lockedOut) host.Instance()->ComponentSlots[0]->ComponentLockout = 1;
     host.Buffers().Fill(BL, [](int32_t) { return 0.1f; });
     host.Process(MakeFormat(8, 0x63F, 64), MakeFormat(2, 0x3, 64));
+    if (c.lockedOut) host.Instance()->ComponentSlots[0]->ComponentLockout = 0;
     const double want = 0.1 * 0.7083 * std::pow(10.0, -4.8 / 20.0);
     for (int i = 0; i < 64; ++i) {
-      ASSERT_NEAR(host.Buffers().samples[FL][i], want, 1e-6) << NameOf(marked);
+      ASSERT_NEAR(host.Buffers().samples[FL][i], want, 1e-6);
       ASSERT_EQ(host.Buffers().samples[FR][i], 0.0f);
     }
   }
