@@ -6,12 +6,28 @@
 
 namespace bvdsp {
 
-std::complex<double> DesignComplexPow(std::complex<double> z, double exponent) {
-  if (z.imag() == 0.0 && z.real() > 0.0) return Exp(exponent * Log(z.real()));
+DesignPolar DesignPolarOf(std::complex<double> z) {
+  DesignPolar polar{};
+  if (z.imag() == 0.0 && z.real() > 0.0) {
+    polar.PositiveReal = true;
+    polar.LogModulus = Log(z.real());
+    return polar;
+  }
   const double modulus = std::sqrt(z.real() * z.real() + z.imag() * z.imag());
-  const double rho = Exp(exponent * Log(modulus));
-  const double theta = exponent * Atan2(z.imag(), z.real());
+  polar.LogModulus = Log(modulus);
+  polar.Argument = Atan2(z.imag(), z.real());
+  return polar;
+}
+
+std::complex<double> DesignPolarPow(const DesignPolar &polar, double exponent) {
+  if (polar.PositiveReal) return Exp(exponent * polar.LogModulus);
+  const double rho = Exp(exponent * polar.LogModulus);
+  const double theta = exponent * polar.Argument;
   return std::complex<double>(rho * Cos(theta), rho * Sin(theta));
+}
+
+std::complex<double> DesignComplexPow(std::complex<double> z, double exponent) {
+  return DesignPolarPow(DesignPolarOf(z), exponent);
 }
 
 std::complex<double> DesignComplexDivide(std::complex<double> n, std::complex<double> d) {

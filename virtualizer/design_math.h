@@ -10,6 +10,17 @@ namespace bvdsp {
 // z to a real power: log(z) scaled by the exponent and taken back through exp and
 // polar form, the positive real axis through exp(y·log x).
 std::complex<double> DesignComplexPow(std::complex<double> z, double exponent);
+
+// The logarithms of z that DesignComplexPow takes, for raising one z to several powers:
+// DesignPolarPow(DesignPolarOf(z), y) is DesignComplexPow(z, y), bit for bit.
+struct DesignPolar {
+  bool PositiveReal;  // z on the positive real axis: only LogModulus is used
+  double LogModulus;  // log |z| (log of the real part on the positive real axis)
+  double Argument;    // atan2(im, re)
+};
+DesignPolar DesignPolarOf(std::complex<double> z);
+std::complex<double> DesignPolarPow(const DesignPolar &polar, double exponent);
+
 // n / d by the textbook formula (the design's denominators are near 1).
 std::complex<double> DesignComplexDivide(std::complex<double> n, std::complex<double> d);
 

@@ -1,5 +1,6 @@
 #include "virtualizer/fir_design.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/atomic_fields.h"
@@ -11,12 +12,15 @@ namespace bvdsp {
 
 namespace {
 
-constexpr int32_t kBins = 33;
+constexpr int32_t kBins = kVirtualizerResponseBins;
 constexpr int32_t kStoredWindowStart = 20;
 
-// The magnitude of one peaking band on the 33-bin grid; bw in units of fs/66 Hz.
-RealVector P(double fc, double bw, double gainDb, double fs) {
-  return PeakingResponse(fc, bw, gainDb, kBins, fs).Magnitude;
+// The state's response grid, or one built here when the state holds none for its rate.
+const ResponseGrid &GridOf(const SurroundVirtualizer *state, ResponseGrid *local) {
+  const double fs = double(state->Header.SampleRate);
+  if (ResponseGridServes(state->DesignGrid, kBins, fs)) return state->DesignGrid;
+  ResponseGridBuild(local, kBins, fs);
+  return *local;
 }
 
 RealVector Phase(const double *ramp, const double *table, int32_t entries, double phaseScale, double fs) {
@@ -31,18 +35,26 @@ struct GroupView {
   bool FirEnable;
 };
 
+// A Level that is not a number is taken as 0 where it scales a bin, as LinearToDb
+// already takes it in the level L (its floor of -130 dB is the level of 0).
+double BinZeroLevel(double level) { return std::isnan(level) ? 0.0 : level; }
+
+// The taps of one path. False when a tap is not finite: a setting the design cannot
+// honour (an infinite level, a NaN or infinite cross level or phase scale, or levels so
+// large that the spectrum overflows single precision).
+bool PathTaps(SurroundVirtualizer *state, const RealVector &magnitude, const RealVector &phase,
+              double stretchDelayMs, float *taps) {
+  FirFromMagnitudePhase(magnitude.data(), phase.data(), stretchDelayMs, double(state->Header.SampleRate), taps,
+                        kVirtualizerTaps, &state->DesignFft);
+  for (int32_t i = 0; i < kVirtualizerTaps; ++i) {
+    if (!std::isfinite(taps[i])) return false;
+  }
+  return true;
+}
+
 void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, float crossDelayMs) {
   const int32_t rate = state->Header.SampleRate;
   const double fs = double(rate);
-  CrossDelayLine *lineA = nullptr;
-  CrossDelayLine *lineB = nullptr;
-  switch (slot) {
-    case 0: lineA = &state->FrontCrossDelayA, lineB = &state->FrontCrossDelayB; break;
-    case 8: lineA = &state->BackCrossDelayA, lineB = &state->BackCrossDelayB; break;
-    default: lineA = &state->SideCrossDelayA, lineB = &state->SideCrossDelayB; break;
-  }
-  DelayLineSetDelayMs(lineA, crossDelayMs, rate);
-  DelayLineSetDelayMs(lineB, crossDelayMs, rate);
 
   RealVector directPhase, crossPhase;
   switch (slot) {
@@ -60,17 +72,22 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
       break;
   }
 
+  ResponseGrid localGrid;
+  const ResponseGrid &grid = GridOf(state, &localGrid);
+  // The magnitude of one peaking band on the grid; bw in units of fs/66 Hz.
+  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
   const double L = double(LinearToDb(float(g.Level)));
+  const double level = BinZeroLevel(g.Level);
   const RealVector D = DefaultMagnitude(kBins);
   RealVector direct, cross;
   switch (slot) {
     case 0:
-      direct = ScaleVector(MultiplyVectors(MultiplyVectors(P(750, 3.5, -8, fs), P(8000, 3.5, L - 16, fs)), D), 1.9);
-      direct[0] = 0.36 * g.Level;
+      direct = ScaleVector(MultiplyVectors(MultiplyVectors(P(750, 3.5, -8), P(8000, 3.5, L - 16)), D), 1.9);
+      direct[0] = 0.36 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
-                  MultiplyVectors(MultiplyVectors(P(750, 1, -4.9, fs), P(8020, 5.5, L - 20, fs)), P(9200, 3, 8, fs)),
+                  MultiplyVectors(MultiplyVectors(P(750, 1, -4.9), P(8020, 5.5, L - 20)), P(9200, 3, 8)),
                   D),
               0.62),
           g.CrossLevel);
@@ -79,16 +96,16 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
     case 8:
       direct = ScaleVector(
           MultiplyVectors(
-              MultiplyVectors(MultiplyVectors(P(4240, 3.8, L - 12.9, fs), P(9750, 2.8, L - 16.5, fs)),
-                              P(9750, 18, 10, fs)),
+              MultiplyVectors(MultiplyVectors(P(4240, 3.8, L - 12.9), P(9750, 2.8, L - 16.5)),
+                              P(9750, 18, 10)),
               D),
           1);
-      direct[0] = 0.24 * g.Level;
+      direct[0] = 0.24 * level;
       cross = ScaleVector(
           ScaleVector(
               MultiplyVectors(
-                  MultiplyVectors(MultiplyVectors(P(750, 2, -5.1, fs), P(8050, 4.5, L - 28, fs)),
-                                  P(10200, 7, 10.8, fs)),
+                  MultiplyVectors(MultiplyVectors(P(750, 2, -5.1), P(8050, 4.5, L - 28)),
+                                  P(10200, 7, 10.8)),
                   D),
               0.8),
           g.CrossLevel);
@@ -97,21 +114,43 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
     default:
       direct = ScaleVector(
           MultiplyVectors(
-              MultiplyVectors(MultiplyVectors(P(750, 2.5, -5.5, fs), P(2800, 2, L - 3.5, fs)),
-                              P(9200, 1, L - 15, fs)),
+              MultiplyVectors(MultiplyVectors(P(750, 2.5, -5.5), P(2800, 2, L - 3.5)),
+                              P(9200, 1, L - 15)),
               D),
           1.7);
-      direct[0] = 0.28 * g.Level;
+      direct[0] = 0.28 * level;
       // The side cross path keeps the model's own value at bin 0.
-      cross = ScaleVector(ScaleVector(MultiplyVectors(P(10500, 7, L - 19, fs), D), 0.3), g.CrossLevel);
+      cross = ScaleVector(ScaleVector(MultiplyVectors(P(10500, 7, L - 19), D), 0.3), g.CrossLevel);
       break;
   }
 
-  const double stretch = double(crossDelayMs);
-  DesignFirSlot(state, slot + 0, direct.data(), directPhase.data(), g.FirEnable, 0.0, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 3, direct.data(), directPhase.data(), g.FirEnable, 0.0, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 1, cross.data(), crossPhase.data(), g.FirEnable, stretch, kVirtualizerTaps, rate);
-  DesignFirSlot(state, slot + 2, cross.data(), crossPhase.data(), g.FirEnable, stretch, kVirtualizerTaps, rate);
+  // Both slots of a path hold the same filter: one set of taps each. A disabled group
+  // loads zeros, so its taps are not needed.
+  float directTaps[kVirtualizerTaps] = {};
+  float crossTaps[kVirtualizerTaps] = {};
+  if (g.FirEnable) {
+    const bool finite =
+        PathTaps(state, direct, directPhase, 0.0, directTaps) &&
+        PathTaps(state, cross, crossPhase, crossDelayMs, crossTaps);
+    // Nothing non-finite is ever loaded: the group keeps its previous filters and delays.
+    if (!finite) return;
+  }
+
+  CrossDelayLine *lineA = nullptr;
+  CrossDelayLine *lineB = nullptr;
+  switch (slot) {
+    case 0: lineA = &state->FrontCrossDelayA, lineB = &state->FrontCrossDelayB; break;
+    case 8: lineA = &state->BackCrossDelayA, lineB = &state->BackCrossDelayB; break;
+    default: lineA = &state->SideCrossDelayA, lineB = &state->SideCrossDelayB; break;
+  }
+  DelayLineSetDelayMs(lineA, crossDelayMs, rate);
+  DelayLineSetDelayMs(lineB, crossDelayMs, rate);
+
+  const uint8_t enable = g.FirEnable ? 1 : 0;
+  LoadFirSlot(state, slot + 0, enable, directTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 3, enable, directTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 1, enable, crossTaps, kVirtualizerTaps);
+  LoadFirSlot(state, slot + 2, enable, crossTaps, kVirtualizerTaps);
 }
 
 void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
@@ -119,12 +158,17 @@ void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
   const double fs = double(rate);
   const RealVector phase =
       Phase(DirectPhaseRamp, FrontDirectPhaseTable, kFrontDirectPhaseEntries, g.PhaseScale, fs);
+  ResponseGrid localGrid;
+  const ResponseGrid &grid = GridOf(state, &localGrid);
+  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
   const double L = double(LinearToDb(float(g.Level)));
   const RealVector D = DefaultMagnitude(kBins);
   RealVector magnitude =
-      ScaleVector(MultiplyVectors(MultiplyVectors(P(1200, 0.9, L - 23, fs), P(8250, 5, L - 14, fs)), D), 1.5);
-  magnitude[0] = 0.49 * g.Level;
-  DesignFirSlot(state, 4, magnitude.data(), phase.data(), g.FirEnable != 0, 0.0, kVirtualizerTaps, rate);
+      ScaleVector(MultiplyVectors(MultiplyVectors(P(1200, 0.9, L - 23), P(8250, 5, L - 14)), D), 1.5);
+  magnitude[0] = 0.49 * BinZeroLevel(g.Level);
+  float taps[kVirtualizerTaps] = {};
+  if (g.FirEnable != 0 && !PathTaps(state, magnitude, phase, 0.0, taps)) return;
+  LoadFirSlot(state, 4, g.FirEnable, taps, kVirtualizerTaps);
 }
 
 // Stored mode: the cross rows begin this many samples into their responses; the
@@ -166,8 +210,9 @@ void VirtualizerDesignGroup(SurroundVirtualizer *state, int32_t slot, bool useSt
     }
     return;
   }
-  // A vector or tap allocation that fails stops the design where it happened: what
-  // was set and loaded before stays, the remaining slots keep their filters.
+  // A vector or FFT allocation that fails stops the design before anything is set or
+  // loaded: the group keeps its filters and delays. (A slot that LoadFirSlot cannot
+  // allocate is left empty.)
   try {
     switch (slot) {
       case 0: DesignPair(state, 0, ViewOf(state->FrontGroup), crossDelayMs); break;
@@ -177,21 +222,6 @@ void VirtualizerDesignGroup(SurroundVirtualizer *state, int32_t slot, bool useSt
     }
   } catch (const std::bad_alloc &) {
   }
-}
-
-void DesignFirSlot(SurroundVirtualizer *state, int32_t slot, const double *magnitude, const double *phase,
-                   bool enable, double stretchDelayMs, int32_t tapCount, int32_t sampleRate) {
-  if (tapCount < 1) return;
-  float *taps = new (std::nothrow) float[size_t(tapCount)]();
-  if (taps == nullptr) throw std::bad_alloc();
-  try {
-    FirFromMagnitudePhase(magnitude, phase, stretchDelayMs, double(sampleRate), taps, tapCount);
-  } catch (...) {
-    delete[] taps;
-    throw;
-  }
-  LoadFirSlot(state, slot, enable ? 1 : 0, taps, tapCount);
-  delete[] taps;
 }
 
 }  // namespace bvdsp

@@ -9,8 +9,8 @@
 namespace bvdsp {
 
 // slot names the group: 0 front, 4 centre, 8 back, 12 side; other numbers do nothing.
+// The group's taps are designed first; when a setting leaves any of them non-finite the
+// group keeps its previous filters and cross-path delays.
 void VirtualizerDesignGroup(SurroundVirtualizer *state, int32_t slot, bool useStoredIR, float crossDelayMs);
-void DesignFirSlot(SurroundVirtualizer *state, int32_t slot, const double *magnitude, const double *phase,
-                   bool enable, double stretchDelayMs, int32_t tapCount, int32_t sampleRate);
 
 }  // namespace bvdsp

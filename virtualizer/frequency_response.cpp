@@ -7,6 +7,7 @@
 
 #include "virtualizer/design_math.h"
 #include "virtualizer/fir_design_tables.h"
+#include "virtualizer/response_grid.h"
 
 namespace bvdsp {
 
@@ -14,21 +15,25 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // FirFromMagnitudePhase assembles its spectrum in a fixed buffer of this many points.
 constexpr int32_t kSpectrumPoints = 128;
-}  // namespace
 
-std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::complex<double> z) {
-  const size_t n = coefficients.size();
+// The sum over i of c[i]·power(i), term by term from the first: the one evaluation order
+// of every polynomial of the design, whether the powers are computed or looked up.
+template <class TermPower>
+std::complex<double> SumOfTerms(const double *coefficients, size_t n, TermPower power) {
   std::complex<double> sum(0.0, 0.0);
-  // Term by term, highest power first: each power is a complex power with a real
-  // exponent (through log, exp and the polar form), summed from the first term on.
-  for (size_t i = 0; i < n; ++i) {
-    const double exponent = double(n - 1 - i);
-    sum += coefficients[i] * DesignComplexPow(z, exponent);
-  }
+  for (size_t i = 0; i < n; ++i) sum += coefficients[i] * power(i);
   return sum;
 }
 
-BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs) {
+// One bin of a ratio of polynomials; a zero or non-finite denominator gives NaN.
+std::complex<double> DivideOrNaN(std::complex<double> num, std::complex<double> den) {
+  const bool denominatorUsable =
+      std::isfinite(den.real()) && std::isfinite(den.imag()) && (den.real() != 0.0 || den.imag() != 0.0);
+  if (!denominatorUsable) return std::complex<double>(std::nan(""), std::nan(""));
+  return DesignComplexDivide(num, den);
+}
+
+BiquadPolynomials PeakingCoefficients(double fc, double q, double gainDb, double fs, double *cosW0Out) {
   const double a = Pow(10.0, gainDb / 40.0);
   const double w0 = fc * 2.0 * kPi / fs;
   const double alpha = Sin(w0) / (2.0 * q);
@@ -41,46 +46,92 @@ BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, 
   p.Numerator[0] = (alpha * a + 1.0) * r;
   p.Numerator[1] = -2.0 * cosW0 * r;
   p.Numerator[2] = (1.0 - alpha * a) * r;
+  *cosW0Out = cosW0;
   return p;
+}
+
+// A centre frequency on a multiple of fs/2 gives cos w0 = +1 or -1. Numerator and
+// denominator then vanish together at z = cos w0, which is bin 0 (cos w0 = 1) or bin
+// N-1 (cos w0 = -1), and the division there gives NaN. The bin takes the limit of the
+// response as the centre frequency approaches such a point: 1, the value these two
+// bins have for every other centre (at z = +1 or -1 the alpha terms drop out and the
+// numerator equals the denominator). It is also the exact filter's value, since
+// sin w0 = 0 makes alpha 0 and the filter the identity. A bin the rounding left finite
+// keeps its value.
+void TakeLimitAtBandEdge(double cosW0, std::complex<double> *response, int32_t n) {
+  if (n < 1) return;
+  std::complex<double> *edge = nullptr;
+  if (cosW0 == 1.0) edge = &response[0];
+  if (cosW0 == -1.0) edge = &response[n - 1];
+  if (edge != nullptr && !(std::isfinite(edge->real()) && std::isfinite(edge->imag()))) {
+    *edge = std::complex<double>(1.0, 0.0);
+  }
+}
+
+double PeakingQ(double fc, double bandwidth, int32_t n, double fs) {
+  // The bandwidth counts units of (fs/2)/N Hz.
+  return fc / (fs * 0.5) / (bandwidth / double(n));
+}
+
+double MagnitudeOf(std::complex<double> v) { return std::sqrt(v.real() * v.real() + v.imag() * v.imag()); }
+
+}  // namespace
+
+std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::complex<double> z) {
+  const size_t n = coefficients.size();
+  // Each power is a complex power with a real exponent (through log, exp and the polar
+  // form), highest power first.
+  return SumOfTerms(coefficients.data(), n,
+                    [z, n](size_t i) { return DesignComplexPow(z, double(n - 1 - i)); });
+}
+
+BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs) {
+  double cosW0 = 0.0;
+  return PeakingCoefficients(fc, q, gainDb, fs, &cosW0);
 }
 
 ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVector &denominator, int32_t n,
                                       double fs) {
   ComplexVector result(n > 0 ? size_t(n) : 0, std::complex<double>(0.0, 0.0));
-  if (n <= 0) return result;
-  const double width = fs / double(n - 1) * 0.5;  // Hz per bin; bin N-1 is fs/2
   for (int32_t k = 0; k < n; ++k) {
-    const double w = double(k) * 2.0 * kPi * width / fs;
-    const std::complex<double> z(Cos(w), Sin(w));
-    const std::complex<double> num = PolynomialAtPoint(numerator, z);
-    const std::complex<double> den = PolynomialAtPoint(denominator, z);
-    const bool denominatorUsable =
-        std::isfinite(den.real()) && std::isfinite(den.imag()) && (den.real() != 0.0 || den.imag() != 0.0);
-    if (denominatorUsable) {
-      result[k] = DesignComplexDivide(num, den);
-    } else {
-      result[k] = std::complex<double>(std::nan(""), std::nan(""));
-    }
+    const std::complex<double> z = ResponseGridPoint(k, n, fs);
+    result[k] = DivideOrNaN(PolynomialAtPoint(numerator, z), PolynomialAtPoint(denominator, z));
   }
   return result;
 }
 
 FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, int32_t n, double fs) {
-  // The bandwidth counts units of (fs/2)/N Hz.
-  const double q = fc / (fs * 0.5) / (bandwidth / double(n));
-  const BiquadPolynomials p = PeakingBiquadCoefficients(fc, q, gainDb, fs);
+  double cosW0 = 0.0;
+  const BiquadPolynomials p = PeakingCoefficients(fc, PeakingQ(fc, bandwidth, n, fs), gainDb, fs, &cosW0);
   FrequencyResponse r;
   r.Response = BiquadFrequencyResponse(RealVector(p.Numerator, p.Numerator + 3),
                                        RealVector(p.Denominator, p.Denominator + 3), n, fs);
+  TakeLimitAtBandEdge(cosW0, r.Response.data(), int32_t(r.Response.size()));
   r.Magnitude.resize(r.Response.size());
   r.Phase.resize(r.Response.size());
   for (size_t k = 0; k < r.Response.size(); ++k) {
-    const double re = r.Response[k].real();
-    const double im = r.Response[k].imag();
-    r.Magnitude[k] = std::sqrt(re * re + im * im);
-    r.Phase[k] = Atan2(im, re);
+    r.Magnitude[k] = MagnitudeOf(r.Response[k]);
+    r.Phase[k] = Atan2(r.Response[k].imag(), r.Response[k].real());
   }
   return r;
+}
+
+RealVector PeakingMagnitude(const ResponseGrid &grid, double fc, double bandwidth, double gainDb) {
+  const int32_t n = grid.Bins;
+  const double fs = grid.SampleRate;
+  double cosW0 = 0.0;
+  const BiquadPolynomials p = PeakingCoefficients(fc, PeakingQ(fc, bandwidth, n, fs), gainDb, fs, &cosW0);
+  std::complex<double> response[kResponseGridMaxBins];
+  for (int32_t k = 0; k < n; ++k) {
+    const std::complex<double> *powers = grid.Powers[k];
+    auto power = [powers](size_t i) { return powers[i]; };
+    response[k] = DivideOrNaN(SumOfTerms(p.Numerator, kResponseGridTerms, power),
+                              SumOfTerms(p.Denominator, kResponseGridTerms, power));
+  }
+  TakeLimitAtBandEdge(cosW0, response, n);
+  RealVector magnitude(size_t(n > 0 ? n : 0));
+  for (int32_t k = 0; k < n; ++k) magnitude[k] = MagnitudeOf(response[k]);
+  return magnitude;
 }
 
 RealVector MultiplyVectors(const RealVector &a, const RealVector &b) {
@@ -138,12 +189,19 @@ RealVector InterpolatePhaseCurve(const double *ramp, int32_t n, const double *ta
 
 void FirFromMagnitudePhase(const double *magnitude, const double *phase, double stretchDelayMs, double fs,
                            float *taps, int32_t n) {
+  FirFromMagnitudePhase(magnitude, phase, stretchDelayMs, fs, taps, n, nullptr);
+}
+
+void FirFromMagnitudePhase(const double *magnitude, const double *phase, double stretchDelayMs, double fs,
+                           float *taps, int32_t n, FftObject *fft) {
   if (n < 2 || n > kSpectrumPoints) return;
   const int32_t h = n / 2 + 1;
   // The whole-sample part of the delay is the caller's delay line; the fraction is
   // added here by stretching the phase.
+  // A delay that is not finite has no fraction: the delay line takes it as 0 (NaN,
+  // -inf) or as its capacity (+inf), and the phase is not stretched.
   const double t = stretchDelayMs * 0.001 * fs;
-  const double s = 2.0 * ((t - std::floor(t)) / double(n - 1)) + 1.0;
+  const double s = std::isfinite(t) ? 2.0 * ((t - std::floor(t)) / double(n - 1)) + 1.0 : 1.0;
 
   ComplexF32 spectrum[kSpectrumPoints] = {};
   for (int32_t k = 0; k < h; ++k) {
@@ -156,14 +214,18 @@ void FirFromMagnitudePhase(const double *magnitude, const double *phase, double 
     spectrum[k].im = -spectrum[n - k].im;
   }
 
-  FftObject fft;
-  FftObjectCreate(&fft, n);
-  if (fft.Spec == nullptr) {
-    FftObjectFree(&fft);
-    throw std::bad_alloc();
+  if (fft != nullptr && fft->Spec != nullptr && fft->Size == n) {
+    FftObjectTransform(fft, spectrum, true);
+  } else {
+    FftObject own;
+    FftObjectCreate(&own, n);
+    if (own.Spec == nullptr) {
+      FftObjectFree(&own);
+      throw std::bad_alloc();
+    }
+    FftObjectTransform(&own, spectrum, true);
+    FftObjectFree(&own);
   }
-  FftObjectTransform(&fft, spectrum, true);
-  FftObjectFree(&fft);
   for (int32_t i = 0; i < n; ++i) taps[i] = spectrum[i].re;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "virtualizer/dsp_primitives.h"
+#include "virtualizer/response_grid.h"
 
 namespace bvdsp {
 
@@ -61,6 +62,14 @@ int32_t FftObjectSize(const FftObject *object);
 FftObjectF64 *FftObjectCreate(FftObjectF64 *object, int32_t n, uint8_t unused);
 void FftObjectTransform(FftObjectF64 *object, ComplexF64 *data, bool inverse);
 void FftObjectFree(FftObjectF64 *object);
+
+// The same results, bit for bit, from what a caller prepared once for its sample rate:
+// the Magnitude of PeakingResponse(fc, bandwidth, gainDb, grid.Bins, grid.SampleRate)
+// on a built grid, and FirFromMagnitudePhase transformed by a created FFT of n points
+// (null, or one of another size: an FFT is made for the call).
+RealVector PeakingMagnitude(const ResponseGrid &grid, double fc, double bandwidth, double gainDb);
+void FirFromMagnitudePhase(const double *magnitude, const double *phase, double stretchDelayMs, double fs,
+                           float *taps, int32_t n, FftObject *fft);
 
 void RadixTwoFft(float *data, int32_t count, int32_t sign);
 void RadixTwoFft(float *data, int32_t count);

@@ -105,6 +105,11 @@ void VirtualizerInit(ComponentHeader *header) {
   // only ever means that memory was short.
   state->FirWorkBuffer = AllocBytes(std::max(workBytes, 1));
 
+  // What every design needs of the rate alone, once. A design that finds the FFT
+  // missing (memory was short) makes its own.
+  ResponseGridBuild(&state->DesignGrid, kVirtualizerResponseBins, double(header->SampleRate));
+  FftObjectCreate(&state->DesignFft, kVirtualizerTaps);
+
   for (int32_t slot = 0; slot < kFirSlotCount; ++slot) {
     VirtualizerDesignGroup(state, slot, false, 0.0f);
   }
@@ -119,6 +124,8 @@ void VirtualizerDispose(ComponentHeader *header) {
   FreeFirSlots(state);
   FreeBlock(state->FirWorkBuffer);
   state->FirWorkBuffer = nullptr;
+  FftObjectFree(&state->DesignFft);
+  state->DesignFft = FftObject{};
 }
 
 void FreeFirSlots(SurroundVirtualizer *state) {

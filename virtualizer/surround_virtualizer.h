@@ -8,6 +8,8 @@
 #include "engine/component.h"
 #include "virtualizer/delay_line.h"
 #include "virtualizer/dsp_primitives.h"
+#include "virtualizer/frequency_response.h"
+#include "virtualizer/response_grid.h"
 #include "virtualizer/stored_impulse_responses.h"
 #include "virtualizer/triangle_oscillator.h"
 
@@ -15,6 +17,7 @@ namespace bvdsp {
 
 constexpr int32_t kFirSlotCount = 16;
 constexpr int32_t kVirtualizerTaps = 64;
+constexpr int32_t kVirtualizerResponseBins = kVirtualizerTaps / 2 + 1;  // the half spectrum
 constexpr int32_t kScratchFrames = 512;
 
 // One speaker group's settings. The block process reads only Gain; the rest feed the
@@ -78,6 +81,10 @@ struct SurroundVirtualizer {
   BiquadCoefficients OutputEqCoefficients;
   BiquadSection OutputEqSectionL;
   BiquadSection OutputEqSectionR;
+  // Built at creation from the sample rate alone and read by every FIR design (control
+  // thread only): the response bin grid and the FFT that turns spectra into taps.
+  ResponseGrid DesignGrid;
+  FftObject DesignFft;
 };
 
 inline SurroundVirtualizer *AsVirtualizer(ComponentHeader *header) {

@@ -263,7 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // delay line), so nearly a whole sample is left to the stretch.
                       TapsCase{"ProductJustBelowWhole", 9.0625, 48000, 1.0 + 2.0 / 63.0, true},
                       // -2.5 samples: floor keeps the fraction at 0.5.
-                      TapsCase{"NegativeDelay", -2.5 / 48.0, 48000, 1.0 + 1.0 / 63.0, true}),
+                      TapsCase{"NegativeDelay", -2.5 / 48.0, 48000, 1.0 + 1.0 / 63.0, true},
+                      // A delay that is not finite has no fraction to add.
+                      TapsCase{"NaNDelay", std::nan(""), 44100, 1.0, true},
+                      TapsCase{"PlusInfiniteDelay", HUGE_VAL, 44100, 1.0, true},
+                      TapsCase{"MinusInfiniteDelay", -HUGE_VAL, 44100, 1.0, true}),
     [](const ::testing::TestParamInfo<TapsCase> &info) { return std::string(info.param.name); });
 
 TEST(FirFromMagnitudePhase, ArbitrarySpectrumMatchesNaiveInverseDft) {
