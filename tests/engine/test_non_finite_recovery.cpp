@@ -6,6 +6,8 @@
 // no other state carries over; FIR histories and delay lines flush within their length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -48,7 +50,7 @@ int32_t SlotMask(uint32_t speakers) {
   return slots;
 }
 
-int Count(uint32_t mask) { return __builtin_popcount(mask); }
+int Count(uint32_t mask) { return std::popcount(mask); }
 
 void Nothing(TestHost &) {}
 
