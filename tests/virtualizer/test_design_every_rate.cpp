@@ -9,14 +9,13 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "virtualizer/fir_design.h"
 #include "virtualizer/design_math.h"
 #include "virtualizer/frequency_response.h"
 #include "virtualizer/response_grid.h"
