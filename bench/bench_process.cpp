@@ -16,6 +16,25 @@ void EffectsOffSevenOneToStereo(benchmark::State &state) {
   RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
 }
 
+// A side 5.1 input to a back 5.1 output: the fill and the fold both reach the back
+// speakers from the side ones, so the chain works out which paths to take once.
+void EffectsOffSideToBackFiveOne(benchmark::State &state) {
+  BenchHost bench;
+  bench.SetU8(0, -2, 0);
+  RunBlocks(state, bench, Format(6, 0x60F), Format(6, 0x3F));
+}
+
+// A virtualizer marked to run with effects off folds 7.1 into stereo itself.
+void EffectsOffVirtualizerSevenOneToStereo(benchmark::State &state) {
+  BenchHost bench;
+  bench.SetU8(0, -2, 0);
+  BVDSPAPI_CreateComponent(bench.instance, BVDSP_COMPONENT_SURROUND_VIRTUALIZER, 0, 48000, 48000);
+  bench.SetF32(0, -11, 1.0f);
+  bench.SetU8(0, -9, 1);
+  bench.SetU8(0, 2, 1);
+  RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
+}
+
 void ChannelMapperSevenOneToStereo(benchmark::State &state) {
   BenchHost bench;
   BVDSPAPI_CreateComponent(bench.instance, BVDSP_COMPONENT_CHANNEL_MAPPER, 0, 48000, 48000);
@@ -33,6 +52,8 @@ void ChannelMapperStereoToSevenOne(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(EffectsOffSevenOneToStereo);
+BENCHMARK(EffectsOffSideToBackFiveOne);
+BENCHMARK(EffectsOffVirtualizerSevenOneToStereo);
 BENCHMARK(ChannelMapperSevenOneToStereo);
 BENCHMARK(ChannelMapperStereoToSevenOne);
 BENCHMARK_MAIN();

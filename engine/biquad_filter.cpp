@@ -4,6 +4,8 @@
 // block so that a decaying tail never turns into denormal arithmetic.
 #include "engine/biquad_filter.h"
 
+#include <cmath>
+
 #include "platform/mxcsr.h"
 
 namespace bvdsp {
@@ -14,6 +16,14 @@ constexpr uint32_t kFlushDenormals = 0x8840u;  // FTZ | underflow masked | DAZ
 // Keeps the compiler from moving memory accesses (and the arithmetic fed by them) across
 // a change of the control word.
 inline void CompilerBarrier() { asm volatile("" ::: "memory"); }
+
+// A recursive state that has gone non-finite (one NaN or infinite sample, or a block with
+// non-finite coefficients) would feed itself for good. Checked once per block, after the
+// loop: such a state restarts from zero, so the filter recovers by itself in the first
+// block whose input and coefficients are finite again. A finite state is kept as it is.
+inline bool FiniteState(float x1, float x2, double y1, double y2) {
+  return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+}
 
 }  // namespace
 
@@ -48,6 +58,10 @@ void BiquadSectionProcess(BiquadSection *section, const float *in, float *out, i
       x1 = x;
       y2 = y1;
       y1 = y;
+    }
+    if (!FiniteState(x1, x2, y1, y2)) {
+      x1 = x2 = 0.0f;
+      y1 = y2 = 0.0;
     }
     section->x1 = x1;
     section->x2 = x2;
@@ -117,6 +131,7 @@ void BiquadF32ProcessBlock(BiquadF32 *filter, const float *in, float *out, int32
     filter->y1 = y;
     out[n] = float(y);
   }
+  if (!FiniteState(filter->x1, filter->x2, filter->y1, filter->y2)) BiquadF32Clear(filter);
 }
 
 }  // namespace bvdsp

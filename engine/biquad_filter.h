@@ -32,14 +32,17 @@ class DenormalGuard {
 // Filters frames samples of in into out (in == out allowed; otherwise they must not
 // overlap); frames <= 0 changes nothing. Audio thread. Reads the shared record once at
 // the start of the block, so a designer may rewrite it between blocks (the owner hands it
-// over under its handshake). Leaves MXCSR as it found it.
+// over under its handshake). Leaves MXCSR as it found it. A state that is not finite at the
+// end of the block (a NaN or infinite sample, or non-finite coefficients) restarts from
+// zero, so the filter recovers by itself once its input and coefficients are finite.
 BVDSP_REALTIME void BiquadSectionProcess(BiquadSection *section, const float *in, float *out, int32_t frames);
 // Zeroes the state and keeps the coefficient pointer. Not concurrently with a process call.
 void BiquadSectionClear(BiquadSection *section);
 
 // A self-contained biquad carrying its own coefficients (called by nothing in the engine).
 // ProcessSample keeps the output rounded to single precision as its y1 and leaves MXCSR
-// alone; ProcessBlock runs entirely in double precision under a DenormalGuard.
+// alone; ProcessBlock runs entirely in double precision under a DenormalGuard and, like
+// the section filter, restarts a state that is not finite at the end of the block.
 struct BiquadF32 {
   float b0, b1, b2, a1, a2;
   float x1, x2;

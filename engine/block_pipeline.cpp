@@ -12,31 +12,6 @@
 namespace bvdsp {
 namespace {
 
-constexpr uint32_t kBitOfSlot[8] = {kMaskFL, kMaskFR, kMaskFC, kMaskLFE, kMaskBL, kMaskBR, kMaskSL, kMaskSR};
-
-// Source candidates of each lookup of the speaker fill, as slots (-1 ends a list); the
-// visiting order of the fill does not matter for which sources it draws on.
-struct FillLookups {
-  int32_t filled;
-  int8_t lookups[2][4];
-};
-constexpr FillLookups kFillLookups[8] = {
-    {SlotFrontLeft, {{SlotSideLeft, SlotBackLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotFrontRight, {{SlotSideRight, SlotBackRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotSideLeft, {{SlotBackLeft, SlotFrontLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotSideRight, {{SlotBackRight, SlotFrontRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotBackLeft, {{SlotSideLeft, SlotFrontLeft, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotBackRight, {{SlotSideRight, SlotFrontRight, SlotFrontCentre, SlotLowFrequency}, {-1}}},
-    {SlotFrontCentre,
-     {{SlotFrontLeft, SlotSideLeft, SlotBackLeft, SlotLowFrequency},
-      {SlotFrontRight, SlotSideRight, SlotBackRight, SlotLowFrequency}}},
-    // The LFE is its own fourth candidate and is missing whenever it is filled.
-    {SlotLowFrequency, {{SlotFrontLeft, SlotSideLeft, SlotBackLeft, -1}, {SlotFrontRight, SlotSideRight, SlotBackRight, -1}}},
-};
-
-// Speakers counted as present in the input masks of the fill (its rule for an empty input).
-uint32_t FillInputMask(uint32_t inputMask) { return inputMask == 0 ? kMaskStereo : inputMask; }
-
 int32_t LimitCount(int32_t count, int32_t limit) { return std::min(count, limit); }
 
 // Zeroes frames [from, to) of a scratch buffer.
@@ -77,10 +52,13 @@ BVDSP_REALTIME bool RunsNow(const ComponentHeader *component, bool effectsOn) {
   return effectsOn || LoadRelaxed(component->ActiveWhenEffectsOff) != 0;
 }
 
-// Whether the turn of this component fills the output speakers the input lacks (so the
-// effects-off chain of the same block must not fill them a second time).
-BVDSP_REALTIME bool FillsMissingSpeakers(const ComponentHeader *component) {
-  return component->ComponentType == BVDSP_COMPONENT_CHANNEL_MAPPER && LoadRelaxed(component->Active) != 0;
+// One component's turn, noting the layout steps its callback did to the block (so the
+// effects-off chain of the same block does not do them a second time).
+BVDSP_REALTIME void RunComponentTurn(DspInstance *instance, ComponentHeader *component, const AudioBlock *block,
+                                     const StreamFormat *input, const StreamFormat *output, uint8_t &layoutSteps) {
+  component->LayoutStepsDone = 0;
+  RunComponent(instance, component, block, input, output);
+  layoutSteps |= component->LayoutStepsDone;
 }
 
 }  // namespace
@@ -92,31 +70,19 @@ void GainStage(float *const *buffers, int32_t count, int32_t frames, float gain)
   }
 }
 
-uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask) {
-  if (outputMask == 0) return 0;  // the fill does nothing
-  const uint32_t present = FillInputMask(inputMask);
-  uint32_t drawn = 0;
-  for (const FillLookups &row : kFillLookups) {
-    const uint32_t filledBit = kBitOfSlot[row.filled];
-    if (!(outputMask & filledBit) || (present & filledBit)) continue;
-    for (const auto &lookup : row.lookups) {
-      for (const int8_t slot : lookup) {
-        if (slot < 0) break;
-        if (present & kBitOfSlot[slot]) {
-          drawn |= kBitOfSlot[slot];
-          break;
-        }
-      }
-    }
-  }
-  return drawn & ~outputMask;
-}
-
 void EffectsOffLayoutSteps(float *const *buffers, int32_t frames, uint32_t inputMask, uint32_t outputMask,
-                           bool alreadyFilled) {
-  if (!alreadyFilled) FillMissingSpeakers(buffers, frames, inputMask, outputMask);
-  // Never an empty mask from a non-empty one here: with an output mask of 0 nothing was drawn.
-  FoldInputOnlySpeakers(buffers, frames, inputMask & ~FillDrawnInputOnlySpeakers(inputMask, outputMask), outputMask);
+                           uint8_t doneByComponents) {
+  const bool filled = (doneByComponents & kLayoutFilled) != 0;
+  const bool folded = (doneByComponents & kLayoutFolded) != 0;
+  if (filled && folded) return;
+  // A path from an input speaker into an output speaker that both steps would take is
+  // taken once: by the fill, unless a component has folded the block already.
+  if (folded) {
+    FillMissingSpeakersExcept(buffers, frames, inputMask, outputMask, FoldPaths(inputMask, outputMask));
+    return;
+  }
+  if (!filled) FillMissingSpeakers(buffers, frames, inputMask, outputMask);
+  FoldInputOnlySpeakersExcept(buffers, frames, inputMask, outputMask, FillPaths(inputMask, outputMask));
 }
 
 void RunComponent(DspInstance *instance, ComponentHeader *component, const AudioBlock *block,
@@ -181,7 +147,7 @@ BVDSP_REALTIME void ProcessPiece(DspInstance *instance, const AudioBlock *block,
     if (component && LoadRelaxed(component->ActiveWhenEffectsOff)) anyActiveWhenOff = true;
   }
 
-  bool filledByMapper = false;
+  uint8_t layoutSteps = 0;  // kLayoutFilled | kLayoutFolded, as the components' turns did them
   if (!mute && (effectsOn || anyActiveWhenOff)) {
     if (!LoadRelaxed(instance->SkipInputGain)) GainStage(buffers, c, n, LoadRelaxed(instance->InputGain));
     if (instance->PendingInitialClear) {
@@ -193,15 +159,13 @@ BVDSP_REALTIME void ProcessPiece(DspInstance *instance, const AudioBlock *block,
     ComponentHeader *solo = IsRaised(instance->SoloChangeBusy) ? nullptr : LoadRelaxed(instance->SoloComponent);
     if (solo) {
       if (RunsNow(solo, effectsOn) && (block->Mode == 0 || LoadRelaxed(solo->RunInAnyMode))) {
-        filledByMapper = FillsMissingSpeakers(solo);
-        RunComponent(instance, solo, block, input, output);
+        RunComponentTurn(instance, solo, block, input, output, layoutSteps);
       }
     } else {
       for (int32_t id = 0; id <= maxId; ++id) {
         ComponentHeader *component = instance->ComponentSlots[id];
         if (!component || !RunsNow(component, effectsOn)) continue;
-        filledByMapper = filledByMapper || FillsMissingSpeakers(component);
-        RunComponent(instance, component, block, input, output);
+        RunComponentTurn(instance, component, block, input, output, layoutSteps);
       }
     }
     if (!skipOutputGains) GainStage(buffers, c, n, LoadRelaxed(instance->PostGain));
@@ -212,7 +176,7 @@ BVDSP_REALTIME void ProcessPiece(DspInstance *instance, const AudioBlock *block,
       if (n > 0) std::memset(buffers[k], 0, sizeof(float) * size_t(n));
     }
   } else if (!effectsOn) {
-    EffectsOffLayoutSteps(buffers, n, input->ChannelMask, output->ChannelMask, filledByMapper);
+    EffectsOffLayoutSteps(buffers, n, input->ChannelMask, output->ChannelMask, layoutSteps);
     const HighPassSet *highPass = HighPassHandoverAcquire(&instance->HighPass);
     if (highPass->HighPassEnable) {
       for (int32_t k = 0; k < c; ++k) {

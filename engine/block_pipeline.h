@@ -23,14 +23,10 @@ BVDSP_REALTIME void ProcessBlock(DspInstance *instance, const AudioBlock *block,
 BVDSP_REALTIME void RunComponent(DspInstance *instance, ComponentHeader *component, const AudioBlock *block,
                                  const StreamFormat *input, const StreamFormat *output);
 
-// The input speakers that the output lacks and that the speaker fill draws on for the
-// output speakers the input lacks. The effects-off chain does not fold these again, so
-// no input speaker reaches an output speaker through both the fill and the fold.
-BVDSP_REALTIME uint32_t FillDrawnInputOnlySpeakers(uint32_t inputMask, uint32_t outputMask);
-
-// The effects-off layout steps: the fill (unless a channel mapper already filled this
-// block) and the fold of the input speakers the fill did not draw on.
+// The effects-off layout steps: the fill and then the fold, each unless a component's turn
+// in this block already did it (doneByComponents: kLayoutFilled | kLayoutFolded). A path
+// from an input speaker into an output speaker that both steps would take is taken once.
 BVDSP_REALTIME void EffectsOffLayoutSteps(float *const *buffers, int32_t frames, uint32_t inputMask,
-                                          uint32_t outputMask, bool alreadyFilled);
+                                          uint32_t outputMask, uint8_t doneByComponents);
 
 }  // namespace bvdsp

@@ -22,6 +22,7 @@ void ChannelMapperProcess(ComponentHeader *state, const AudioBlock *block, const
   RaiseFlag(state->ComponentBusy);
   if (!IsRaised(state->ComponentLockout) && output->ChannelMask != 0) {
     FillMissingSpeakers(block->Channels, output->Frames, input->ChannelMask, output->ChannelMask);
+    state->LayoutStepsDone |= kLayoutFilled;
   }
   LowerFlag(state->ComponentBusy);
 }

@@ -14,7 +14,9 @@ struct ComponentHeader;
 // Control thread: the component's own parameter ids (0 and above).
 using SetParameterHandlerFn = uint32_t (*)(ComponentHeader *state, int32_t parameterId, uint32_t reserved,
                                            const uint8_t *payload, uint32_t size, int32_t sampleRate);
-// Control thread: the component's own data ids (0 and above).
+// Control thread: the component's own data ids (0 and above). Either pointer may be null
+// (a null input comes with a size of 0); the handler refuses only the ids that read or
+// write through a missing one.
 using ReadWriteDataHandlerFn = uint32_t (*)(ComponentHeader *state, int32_t dataId, const uint8_t *input,
                                             uint32_t inputSize, uint8_t *output);
 // Audio thread: one block, in place. effectsOff is 1 while the instance's effects are off.
@@ -43,6 +45,9 @@ struct ComponentHeader {
   uint8_t Active;
   uint8_t ComponentLockout;  // control side raises while it reconfigures
   uint8_t ComponentBusy;     // the process callback raises for the whole block
+  // Audio thread only: the layout steps (kLayoutFilled, kLayoutFolded) the process
+  // callback did to the block of the current turn; the frame clears it before each turn.
+  uint8_t LayoutStepsDone;
   SetParameterHandlerFn SetParameterHandler;
   ReadWriteDataHandlerFn ReadWriteDataHandler;
   ProcessCallbackFn ProcessCallback;
@@ -52,6 +57,10 @@ struct ComponentHeader {
   uint32_t OutputAnalyserChannel;
   uint8_t AnalyserBusy[2];
 };
+
+// Bits of LayoutStepsDone.
+constexpr uint8_t kLayoutFilled = 0x1;  // the output speakers the input lacks were filled
+constexpr uint8_t kLayoutFolded = 0x2;  // the input speakers the output lacks were folded in
 
 // One per component type, in a table indexed by the type.
 struct ComponentDescriptor {

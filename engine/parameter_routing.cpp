@@ -117,14 +117,18 @@ uint32_t BVDSPAPI_SetParameter(DspInstance *Instance, int32_t ComponentId, int32
 
 uint32_t BVDSPAPI_ReadWriteData(DspInstance *Instance, int32_t ComponentId, int32_t DataId, const uint8_t *Input,
                                 uint32_t InputSize, uint8_t *Output) {
-  if (!Instance || !Output || (!Input && InputSize > 0)) return 0;
+  if (!Instance) return 0;
   ComponentHeader *state = SlotState(Instance, ComponentId);
   if (!state) return 0;
+  // A pointer is refused only where the data id reads or writes through it: the
+  // component's handler checks its own ids, and no handler meets a missing input that
+  // claims to hold bytes.
+  if (!Input) InputSize = 0;
   if (DataId >= 0) {
     if (!state->ReadWriteDataHandler) return 0;
     return state->ReadWriteDataHandler(state, DataId, Input, InputSize, Output);
   }
-  if (DataId == -6) return ReadPeakMeters(Instance, state, Output);
+  if (DataId == -6 && Output) return ReadPeakMeters(Instance, state, Output);
   return 0;
 }
 

@@ -151,6 +151,22 @@ constexpr GroupFold kGroupFolds[2] = {
     {LFE, 4, {{FC, -1}, {FL, FR}, {SL, SR}, {BL, BR}}, {kLevelDown, kLevelHalf, kLevelDown, kLevelDown}},
 };
 
+// The speaker a lookup picks from the searched mask: the first of its three speakers
+// there, then its fourth candidate, which only the LFE bit selects (the front centre on
+// the LFE's own rows); -1 when there is none.
+int FirstPresent(const Lookup &lookup, uint32_t mask) {
+  for (const int speaker : lookup.speaker) {
+    if (Has(mask, speaker)) return speaker;
+  }
+  if ((mask & kMaskLFE) != 0) return lookup.lfeRow ? FC : LFE;
+  return -1;
+}
+
+// Whether the path from speaker `from` into speaker `to` is in the set (none: -1).
+inline bool Taken(const SpeakerPaths &paths, int from, int to) {
+  return from >= 0 && to >= 0 && (paths.targets[from] & (1u << to)) != 0;
+}
+
 }  // namespace
 
 void AddFirstPresentSource(uint32_t availableMask, float *target, const SourceCandidate candidates[3],
@@ -232,7 +248,42 @@ void FoldToOutputLayout(const AudioBlock *block, const StreamFormat *input, cons
   }
 }
 
+SpeakerPaths FillPaths(uint32_t inputMask, uint32_t outputMask) {
+  SpeakerPaths paths{};
+  if (outputMask == 0) return paths;
+  if (inputMask == 0) inputMask = kMaskStereo;
+  for (const FillRow &row : kFillRows) {
+    if (!Has(outputMask, row.filled) || Has(inputMask, row.filled)) continue;
+    for (int l = 0; l < row.lookups; ++l) {
+      const int source = FirstPresent(row.lookup[l], inputMask);
+      if (source >= 0) paths.targets[source] |= uint8_t(1u << row.filled);
+    }
+  }
+  return paths;
+}
+
+SpeakerPaths FoldPaths(uint32_t inputMask, uint32_t outputMask) {
+  SpeakerPaths paths{};
+  if (outputMask == 0) {
+    paths.targets[FR] = uint8_t(1u << FL);
+    return paths;
+  }
+  for (const FillRow &row : kFoldRows) {
+    if (!Has(inputMask, row.filled) || Has(outputMask, row.filled)) continue;
+    for (int l = 0; l < row.lookups; ++l) {
+      const int target = FirstPresent(row.lookup[l], outputMask);
+      if (target >= 0) paths.targets[row.filled] |= uint8_t(1u << target);
+    }
+  }
+  return paths;
+}
+
 void FillMissingSpeakers(float *const buffers[8], int32_t frames, uint32_t inputMask, uint32_t outputMask) {
+  FillMissingSpeakersExcept(buffers, frames, inputMask, outputMask, SpeakerPaths{});
+}
+
+void FillMissingSpeakersExcept(float *const buffers[8], int32_t frames, uint32_t inputMask, uint32_t outputMask,
+                               const SpeakerPaths &taken) {
   if (buffers == nullptr || frames <= 0 || outputMask == 0) return;
   if (inputMask == 0) {
     // No input layout: the front left is taken as a stereo pair.
@@ -243,6 +294,7 @@ void FillMissingSpeakers(float *const buffers[8], int32_t frames, uint32_t input
     if (!Has(outputMask, row.filled) || Has(inputMask, row.filled)) continue;
     for (int l = 0; l < row.lookups; ++l) {
       const Lookup &lookup = row.lookup[l];
+      if (Taken(taken, FirstPresent(lookup, inputMask), row.filled)) continue;
       SourceCandidate candidates[3];
       for (int k = 0; k < 3; ++k) {
         const int speaker = lookup.speaker[k];
@@ -259,15 +311,21 @@ void FillMissingSpeakers(float *const buffers[8], int32_t frames, uint32_t input
 }
 
 void FoldInputOnlySpeakers(float *const buffers[8], int32_t frames, uint32_t inputMask, uint32_t outputMask) {
+  FoldInputOnlySpeakersExcept(buffers, frames, inputMask, outputMask, SpeakerPaths{});
+}
+
+void FoldInputOnlySpeakersExcept(float *const buffers[8], int32_t frames, uint32_t inputMask, uint32_t outputMask,
+                                 const SpeakerPaths &taken) {
   if (buffers == nullptr || frames <= 0) return;
   if (outputMask == 0) {
-    AddScaled(buffers[FL], buffers[FR], kUnity, frames);
+    if (!Taken(taken, FR, FL)) AddScaled(buffers[FL], buffers[FR], kUnity, frames);
     return;
   }
   for (const FillRow &row : kFoldRows) {
     if (!Has(inputMask, row.filled) || Has(outputMask, row.filled)) continue;
     for (int l = 0; l < row.lookups; ++l) {
       const Lookup &lookup = row.lookup[l];
+      if (Taken(taken, row.filled, FirstPresent(lookup, outputMask))) continue;
       TargetCandidate candidates[3];
       for (int k = 0; k < 3; ++k) {
         const int speaker = lookup.speaker[k];

@@ -50,6 +50,23 @@ BVDSP_REALTIME void FillMissingSpeakers(float *const buffers[8], int32_t frames,
 BVDSP_REALTIME void FoldInputOnlySpeakers(float *const buffers[8], int32_t frames, uint32_t inputMask,
                                           uint32_t outputMask);
 
+// A set of paths between speakers: bit t of targets[s] is the path from slot s into slot t.
+struct SpeakerPaths {
+  uint8_t targets[8];
+};
+
+// The paths that FillMissingSpeakers and FoldInputOnlySpeakers take for these masks (a
+// path is in the set once, however many lookups take it).
+BVDSP_REALTIME SpeakerPaths FillPaths(uint32_t inputMask, uint32_t outputMask);
+BVDSP_REALTIME SpeakerPaths FoldPaths(uint32_t inputMask, uint32_t outputMask);
+
+// The same conversions, leaving out each contribution whose path is in `taken`. A lookup
+// whose path is left out adds nothing; it does not move on to a further candidate.
+BVDSP_REALTIME void FillMissingSpeakersExcept(float *const buffers[8], int32_t frames, uint32_t inputMask,
+                                              uint32_t outputMask, const SpeakerPaths &taken);
+BVDSP_REALTIME void FoldInputOnlySpeakersExcept(float *const buffers[8], int32_t frames, uint32_t inputMask,
+                                                uint32_t outputMask, const SpeakerPaths &taken);
+
 struct SourceCandidate {
   uint32_t speakerBit;
   const float *source;

@@ -1,6 +1,8 @@
 // The test-tone generator, in single precision throughout.
 #include "virtualizer/triangle_oscillator.h"
 
+#include <cmath>
+
 namespace bvdsp {
 
 void TriangleOscillatorSetParams(TriangleOscillator *osc, float frequencyHz, float skew, float sampleRate) {
@@ -25,6 +27,9 @@ void TriangleOscillatorRender(TriangleOscillator *osc, float *buffer, int32_t of
     phase = phase + increment;
     if (phase >= 1.0f) phase = phase - 1.0f;  // once: an increment of 1 or more is not folded back
   }
+  // A non-finite increment leaves a non-finite phase that no later increment folds back
+  // into 0..1; it restarts from 0, so the tone resumes once its frequency is finite again.
+  if (!std::isfinite(phase)) phase = 0.0f;
   osc->Phase = phase;
 }
 

@@ -17,7 +17,8 @@ struct TriangleOscillator {
 
 // Control thread; the phase is left as it is.
 void TriangleOscillatorSetParams(TriangleOscillator *osc, float frequencyHz, float skew, float sampleRate);
-// Writes count samples to buffer[offset] onward and advances the phase.
+// Writes count samples to buffer[offset] onward and advances the phase; a phase that is
+// not finite at the end (a non-finite increment) restarts from 0.
 BVDSP_REALTIME void TriangleOscillatorRender(TriangleOscillator *osc, float *buffer, int32_t offset, int32_t count);
 
 }  // namespace bvdsp

@@ -218,6 +218,7 @@ void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const 
     for (int32_t i = 0; i < frames; ++i) {
       fl[i] = fl[i] + fr[i];
     }
+    header->LayoutStepsDone |= kLayoutFolded;  // the fold's rule for a mono output
     LowerFlag(header->ComponentBusy);
     return;
   }
@@ -227,6 +228,7 @@ void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const 
     if (frames > 0) {
       FoldInputOnlySpeakers(ch, frames, mask, outputMask);
     }
+    header->LayoutStepsDone |= kLayoutFolded;
     LowerFlag(header->ComponentBusy);
     return;
   }
@@ -253,6 +255,7 @@ void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const 
   if (frames > 0) {
     FoldInputOnlySpeakers(ch, frames, mask, outputMask);
   }
+  header->LayoutStepsDone |= kLayoutFolded;
   LowerFlag(header->ComponentBusy);
 }
 

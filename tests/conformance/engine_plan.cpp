@@ -83,6 +83,12 @@ std::vector<EnginePlan> MakePlans() {
                                                       c.lowPassAndEqualiser = true;
                                                       c.analysers = true;
                                                     })}),
+      Plan("VirtualizerLevels", {Virtualizer(0,
+                                             [](ComponentPlan &c) {
+                                               c.postGain = 0.6f;
+                                               c.lowPassAndEqualiser = true;
+                                               c.levels = true;
+                                             })}),
       Plan("VirtualizerFoldOnly", {Virtualizer(0, [](ComponentPlan &c) { c.rendering = false; })}),
       Plan("VirtualizerEffectsOff", {Virtualizer(0, WhenOff)}, [](EnginePlan &p) { p.effectsOn = false; }),
       Plan("VirtualizerLockedOut", {Virtualizer(0, [](ComponentPlan &c) { c.lockedOut = true; })}),
@@ -140,6 +146,16 @@ void ApplyPlan(TestHost &host, const EnginePlan &plan, int32_t sampleRate) {
           uint8_t reply[4];  // the switch writes nothing, but the export wants an output area
           BVDSPAPI_ReadWriteData(host.Instance(), c.id, 0, on, 2, reply);
         }
+      }
+      if (c.levels) {
+        // Gain, level, cross delay (ms), cross level, phase scale, FIR on, stored responses.
+        const auto pair = [](float gain, float level, float delayMs, float crossLevel, float phase, uint8_t stored) {
+          return PayloadBuilder().F32(gain).F32(level).F32(delayMs).F32(crossLevel).F32(phase).U8(1).U8(stored);
+        };
+        host.Set(c.id, 6, pair(0.8f, 1.0f, 0.5f, 1.0f, 1.0f, 0));
+        host.Set(c.id, 12, pair(0.6f, 0.7f, 0.25f, 1.2f, 0.5f, 0));
+        host.Set(c.id, 14, pair(0.7f, 1.0f, 0.0f, 1.0f, 1.0f, 1));
+        host.Set(c.id, 8, PayloadBuilder().F32(0.9f).F32(1.1f).F32(1.0f).U8(1).U8(0));
       }
       if (c.testTone) host.Set(c.id, 16, PayloadBuilder().U8(2).U8(0).F32(0.5f).F32(1000.0f).F32(0.5f));
     }

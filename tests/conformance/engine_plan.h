@@ -31,6 +31,7 @@ struct ComponentPlan {
   bool lockedOut = false;      // its reconfiguring lockout held for the whole matrix
   bool testTone = false;       // the test tone in the centre speaker
   bool analysers = false;      // both spectrum analysers switched on
+  bool levels = false;         // every group designed with a non-zero level
 };
 
 struct EnginePlan {

@@ -79,7 +79,10 @@ constexpr size_t kFramePairsPerLayoutPair = 3;
 // makes it slower; its build runs one ordinary rate and the two sides of the refusal.
 constexpr int32_t kSampleRates[] = {48000, 1, 2};
 #else
-constexpr int32_t kSampleRates[] = {8000, 44100, 48000, 96000, 192000, 0, 1, 2};
+// The common rates, and odd ones: where a design's peak lands on half the rate or on the
+// rate itself (750, 1200, 10500, 16040, 21000 Hz), one past a common rate, and the highest.
+constexpr int32_t kSampleRates[] = {8000,  11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000,
+                                    750,   1200,  10500, 16040, 21000, 44101, 384000, 0,    1,     2};
 #endif
 
 // A meter hidden inside the chain is bounded by the largest input sample times what the

@@ -323,6 +323,44 @@ TEST(BiquadF32Filter, ProcessBlockRunsInDoublePrecision) {
   EXPECT_EQ(PlatformReadMxcsr(), before);
 }
 
+// A block that leaves a non-finite state (a NaN or infinite sample, or non-finite
+// coefficients) hands the next block a zero state: that block equals a fresh filter's.
+TEST(BiquadFilter, NonFiniteStateRestartsFromZeroAfterTheBlock) {
+  const std::vector<float> in = Noise(256, kSeed + 7);
+  const BiquadCoefficients k = Design(3);
+  const BiquadCoefficients nan{std::nanf(""), 0, 0, 0, 0};
+  struct Fault {
+    const char *what;
+    float sample;  // written at frame 200 of the bad block
+    const BiquadCoefficients *record;
+  };
+  const Fault faults[] = {{"NaN sample", std::nanf(""), &k},
+                          {"infinite sample", INFINITY, &k},
+                          {"NaN coefficients", 0.5f, &nan}};
+  for (const Fault &f : faults) {
+    SCOPED_TRACE(f.what);
+    std::vector<float> bad = in;
+    bad[200] = f.sample;
+    std::vector<float> out(in.size());
+    BiquadSection s{f.record, 0, 0, 0, 0};
+    BiquadSectionProcess(&s, bad.data(), out.data(), int32_t(in.size()));
+    ExpectSameState(s, State{});
+    s.coefficients = &k;
+    BiquadSectionProcess(&s, in.data(), out.data(), int32_t(in.size()));
+    State fresh;
+    ExpectSameBits(out, ReferenceSection(k, in, fresh), "section after the fault");
+
+    BiquadF32 g;
+    BiquadF32Construct(&g);
+    g.b0 = f.record->b0, g.b1 = f.record->b1, g.b2 = f.record->b2, g.a1 = f.record->a1, g.a2 = f.record->a2;
+    BiquadF32ProcessBlock(&g, bad.data(), out.data(), int32_t(in.size()));
+    EXPECT_EQ(g.x1, 0.0f);
+    EXPECT_EQ(g.x2, 0.0f);
+    EXPECT_EQ(g.y1, 0.0);
+    EXPECT_EQ(g.y2, 0.0);
+  }
+}
+
 }  // namespace
 
 namespace {

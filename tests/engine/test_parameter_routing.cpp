@@ -6,7 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <vector>
 
+#include "analyser/octave_band_tables.h"
 #include "engine/instance.h"
 #include "support/host_fixture.h"
 
@@ -218,5 +221,73 @@ TEST(DataRouting, OtherIdsAnswerNothing) {
   EXPECT_EQ(BVDSPAPI_ReadWriteData(host.Instance(), 0, -6, nullptr, 0, nullptr), 0u) << "no output area";
   for (uint8_t b : reply) EXPECT_EQ(b, 0xCC);
 }
+
+// A pointer the data id neither reads nor writes may be null; one it would use is refused
+// (result 0, no effect). A virtualizer in slot 0 that has processed one block.
+struct PointerCase {
+  const char *name;
+  int32_t dataId;
+  std::optional<std::vector<uint8_t>> input;  // none: a null input
+  uint32_t inputSize;
+  bool output;  // false: a null output area
+  uint32_t result;
+  std::function<bool(TestHost &)> effect;  // true when the request took effect
+};
+
+bool AnalyserOn(TestHost &h, int a) { return h.Instance()->ComponentSlots[0]->Analysers[a].AnalyserEnabled != 0; }
+bool Watching(TestHost &h, uint32_t channel) { return h.Instance()->ComponentSlots[0]->OutputAnalyserChannel == channel; }
+bool Configured(TestHost &h) { return h.Instance()->ComponentSlots[0]->Analysers[0].FftSize == 1024; }
+bool MetersRead(TestHost &h) { return h.Instance()->ComponentSlots[0]->PeakMeters[0] == 0.0f; }
+
+// Analyser 0, one skipped byte, no integration, FFT size 1024, band selector 0.
+const std::vector<uint8_t> kAnalysis = {0, 0, 0, 0x00, 0x04, 0x00, 0x00, 0, 0, 0, 0};
+
+std::vector<PointerCase> PointerCases() {
+  return {
+      {"SwitchWithoutOutput", 0, std::vector<uint8_t>{1, 1}, 2, false, 0, [](TestHost &h) { return AnalyserOn(h, 1); }},
+      {"SwitchWithOutput", 0, std::vector<uint8_t>{1, 1}, 2, true, 0, [](TestHost &h) { return AnalyserOn(h, 1); }},
+      {"SwitchWithoutInput", 0, std::nullopt, 2, true, 0, [](TestHost &h) { return !AnalyserOn(h, 0) && !AnalyserOn(h, 1); }},
+      {"WatchWithoutOutput", 1, std::vector<uint8_t>{5}, 1, false, 0, [](TestHost &h) { return Watching(h, 5); }},
+      {"WatchWithoutInput", 1, std::nullopt, 1, true, 0, [](TestHost &h) { return Watching(h, 0); }},
+      {"AnalysisWithoutOutput", 2, kAnalysis, 11, false, 0, [](TestHost &h) { return !Configured(h); }},
+      {"AnalysisWithoutInput", 2, std::nullopt, 11, true, 0, [](TestHost &h) { return !Configured(h); }},
+      {"AnalysisWithBoth", 2, kAnalysis, 11, true, 9, Configured},
+      {"RateWithoutInputButASize", 3, std::nullopt, 4, true, 4, [](TestHost &) { return true; }},
+      {"RateWithoutOutput", 3, std::vector<uint8_t>{}, 0, false, 0, [](TestHost &) { return true; }},
+      {"MetersWithoutInputButASize", -6, std::nullopt, 8, true, 12, MetersRead},
+      {"MetersWithoutOutput", -6, std::vector<uint8_t>{1, 2}, 2, false, 0, [](TestHost &h) { return !MetersRead(h); }},
+  };
+}
+
+class DataPointerTest : public ::testing::TestWithParam<PointerCase> {};
+
+TEST_P(DataPointerTest, RefusedOnlyWhereTheIdUsesIt) {
+  const PointerCase &c = GetParam();
+  BandTablesStaticInit();  // the analysis needs the band tables (a second build is a no-op)
+  TestHost host;
+  host.Create(BVDSP_COMPONENT_SURROUND_VIRTUALIZER, 0);
+  ASSERT_EQ(host.SetF32(0, -11, 1.0f), 4u);
+  host.Buffers().Fill(0, [](int32_t) { return 0.25f; });
+  host.Process(test::MakeFormat(2, 0x3, 64), test::MakeFormat(2, 0x3, 64));
+  uint8_t reply[64];
+  std::memset(reply, 0xCC, sizeof(reply));
+  const uint8_t *input = c.input ? c.input->data() : nullptr;
+  EXPECT_EQ(BVDSPAPI_ReadWriteData(host.Instance(), 0, c.dataId, input, c.inputSize, c.output ? reply : nullptr),
+            c.result);
+  EXPECT_TRUE(c.effect(host));
+  if (c.dataId == 3 && c.result == 4) {
+    float rate;
+    std::memcpy(&rate, reply, 4);
+    EXPECT_EQ(rate, 48000.0f);
+  }
+  if (c.result == 0 && c.output) {
+    for (uint8_t b : reply) ASSERT_EQ(b, 0xCC);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataRouting, DataPointerTest, ::testing::ValuesIn(PointerCases()),
+                         [](const ::testing::TestParamInfo<PointerCase> &info) { return std::string(info.param.name); });
+
+void PrintTo(const PointerCase &c, std::ostream *os) { *os << c.name; }
 
 }  // namespace

@@ -101,8 +101,11 @@ TEST(VirtualizerProcessMonoOutput, AddsFrontRightIntoFrontLeftOnly) {
     const StateSnapshot before(v.get());
     Process(v.get(), block, c.inputMask, 0, c.effectsOff);
     EXPECT_EQ(block.data, expected);
+    // The fold (or its mono rule) is noted for the frame, which then does not fold again.
+    EXPECT_EQ(v->Header.LayoutStepsDone, kLayoutFolded);
     StateSnapshot after(v.get());
     reinterpret_cast<SurroundVirtualizer *>(after.record.data())->VirtualizerSampleRate = 0.0f;
+    reinterpret_cast<SurroundVirtualizer *>(after.record.data())->Header.LayoutStepsDone = 0;
     EXPECT_TRUE(after == before);
   }
 }
@@ -133,8 +136,11 @@ TEST(VirtualizerProcessFoldPath, OnlyFoldsAndKeepsEveryFilterState) {
     const StateSnapshot before(v.get());
     Process(v.get(), block, c.inputMask, c.outputMask, c.effectsOff);
     EXPECT_EQ(block.data, reference.data);
+    // The fold (or its mono rule) is noted for the frame, which then does not fold again.
+    EXPECT_EQ(v->Header.LayoutStepsDone, kLayoutFolded);
     StateSnapshot after(v.get());
     reinterpret_cast<SurroundVirtualizer *>(after.record.data())->VirtualizerSampleRate = 0.0f;
+    reinterpret_cast<SurroundVirtualizer *>(after.record.data())->Header.LayoutStepsDone = 0;
     EXPECT_TRUE(after == before);
   }
 }

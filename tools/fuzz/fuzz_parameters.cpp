@@ -16,12 +16,14 @@
 //     (so the effects-off high-pass falls back to its default rate).
 // An input that only reads, or whose calls all answer 0, leaves its rig as it was, and
 // the cost of a rebuild falls only on inputs that changed something. Each input picks
-// one rig with its first byte.
+// one rig with its first byte. Before its rig is rebuilt, an input that changed it sets
+// finite values again and checks that the output recovers (fuzz_recovery.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "fuzz_recovery.h"
 
 namespace {
 
@@ -145,6 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         rig.dirty = true;
         break;
     }
+  }
+  // Whatever the input set: with finite values again (the groups redesigned) the output
+  // is finite within a few blocks.
+  if (rig.dirty) {
+    fuzz::RestoreFiniteSettings(instance, true, in.Bit());
+    const BlockShape &shape = kShapes[in.U8() % std::size(kShapes)];
+    fuzz::CheckRecovers(instance, StreamFormat{shape.inputCount, shape.inputMask, 512, 48000, {}, {}},
+                        StreamFormat{shape.outputCount, shape.outputMask, 512, 48000, {}, {}});
   }
   rig.Refresh();
   return 0;

@@ -14,11 +14,15 @@
 // (filter and FIR histories, the analyser rings, the oscillator's phase, the meters):
 // it changes sample values, and with them the odd value-dependent branch, but not
 // which memory a block touches, how much, or which stages and components run.
+//
+// After its blocks every input replaces the values it set by finite ones and checks that
+// the output is finite again within a few blocks (fuzz_recovery.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "fuzz_recovery.h"
 
 namespace {
 
@@ -183,5 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const AudioBlock block = buffers.Block(in.U8() % 4 == 0 ? in.U32() : 0);
     BVDSPAPI_Process(engine, &block, &input, &output);
   }
+  // Whatever non-finite samples and gains the blocks met: with finite ones the output is
+  // finite again within a few blocks of the same formats.
+  fuzz::RestoreFiniteSettings(engine, false, in.Bit());
+  fuzz::CheckRecovers(engine, input, output);
   return 0;
 }

@@ -8,12 +8,14 @@
 //
 // Every input starts from a new instance and frees it at the end, so each input replays
 // alone. The number of virtualizer creations per input is limited (each designs all
-// its FIR filters) to keep the run fast.
+// its FIR filters) to keep the run fast. The script ends with the recovery check of
+// fuzz_recovery.h: finite values again, then finite output within a few blocks.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "fuzz_recovery.h"
 
 namespace {
 
@@ -131,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
     }
   }
+  // Whatever the script left in the engine: with finite values again (the groups
+  // redesigned) the output of the last formats is finite within a few blocks.
+  fuzz::RestoreFiniteSettings(engine, true, in.Bit());
+  fuzz::CheckRecovers(engine, input, output);
   FreeEngine(engine);
   return 0;
 }
