@@ -1,6 +1,7 @@
-// One analysis request (ring read, window, FFT, power spectrum, 1/48-octave bands) at
-// several FFT sizes; the analyser is configured before timing, as a host that keeps
-// asking with the same size finds it.
+// The spectrum analyser's two costs: one analysis request (ring read, window, FFT, power
+// spectrum, 1/48-octave bands) at several FFT sizes, and the audio thread's feed of one
+// block. When FFTW 3 is found (bench/extra.cmake), its single-precision real FFT plus
+// power spectrum of the same size runs beside the request in the same binary.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,22 +11,33 @@
 #include "analyser/octave_band_tables.h"
 #include "analyser/spectrum_analyser.h"
 
+#if defined(BVDSP_HAVE_FFTW)
+#include <fftw3.h>
+#endif
+
 namespace {
 
+constexpr int32_t kRate = 48000;
+constexpr int32_t kBlockFrames = 512;
+
+float TestSignal(uint32_t n) { return float(0.5 * std::sin(0.031 * n) + 0.1 * std::sin(0.77 * n)); }
+
+// The analyser is configured before timing, as a host that keeps asking with the same
+// size finds it.
 void BM_AnalysisRequest(benchmark::State &state) {
   bvdsp::R80TablesStaticInit();
   bvdsp::BandTablesStaticInit();
   const uint32_t N = uint32_t(state.range(0));
   bvdsp::SpectrumAnalyser analyser;
-  if (!bvdsp::SpectrumAnalyserCreate(&analyser, 48000)) {
+  if (!bvdsp::SpectrumAnalyserCreate(&analyser, kRate)) {
     state.SkipWithError("analyser not created");
     return;
   }
-  std::vector<float> block(512);
+  std::vector<float> block(kBlockFrames);
   float *buffers[8] = {block.data()};
   for (uint32_t n = 0; n < 47000; ++n) {
-    block[n % 512] = float(0.5 * std::sin(0.031 * n) + 0.1 * std::sin(0.77 * n));
-    if (n % 512 == 511) bvdsp::FeedSpectrumAnalyser(&analyser, 0, buffers, 1, 512);
+    block[n % kBlockFrames] = TestSignal(n);
+    if (n % kBlockFrames == kBlockFrames - 1) bvdsp::FeedSpectrumAnalyser(&analyser, 0, buffers, 1, kBlockFrames);
   }
   const uint8_t request[10] = {0, 1, uint8_t(N), uint8_t(N >> 8), uint8_t(N >> 16), uint8_t(N >> 24), 48, 0, 0, 0};
   uint8_t reply[16];
@@ -41,6 +53,64 @@ void BM_AnalysisRequest(benchmark::State &state) {
 }
 
 BENCHMARK(BM_AnalysisRequest)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+#if defined(BVDSP_HAVE_FFTW)
+// FFTW's real FFT of N points (N/2 samples, zero-padded, as the analysis transforms)
+// and the same one-sided power spectrum; the plan is measured before timing.
+void BM_FftwRealPowerSpectrum(benchmark::State &state) {
+  const int N = int(state.range(0));
+  float *in = fftwf_alloc_real(size_t(N));
+  fftwf_complex *out = fftwf_alloc_complex(size_t(N / 2 + 1));
+  std::vector<float> power(size_t(N / 2 + 1));
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_MEASURE);
+  for (int n = 0; n < N; ++n) in[n] = n < N / 2 ? TestSignal(uint32_t(n)) : 0.0f;
+  const float inverse = 1.0f / float(N);
+  const float scale = inverse * inverse;
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    for (int k = 0; k <= N / 2; ++k) {
+      const float magnitude = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+      power[size_t(k)] = (k == 0 || k == N / 2 ? magnitude : 2.0f * magnitude) * scale;
+    }
+    benchmark::DoNotOptimize(power.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("fftwf r2c, FFTW_MEASURE");
+  fftwf_destroy_plan(plan);
+  fftwf_free(out);
+  fftwf_free(in);
+}
+
+BENCHMARK(BM_FftwRealPowerSpectrum)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
+#endif
+
+// One block into the ring: channel 0 of a mono block (range 1), or the average of a 7.1
+// block's eight channels (range 8). A one-sample read after each block keeps the ring
+// from filling, so that every sample is stored rather than dropped.
+void BM_FeedBlock(benchmark::State &state) {
+  const int32_t channels = int32_t(state.range(0));
+  bvdsp::SpectrumAnalyser analyser;
+  if (!bvdsp::SpectrumAnalyserCreate(&analyser, kRate)) {
+    state.SkipWithError("analyser not created");
+    return;
+  }
+  std::vector<std::vector<float>> data(8, std::vector<float>(kBlockFrames));
+  float *buffers[8];
+  for (int c = 0; c < 8; ++c) {
+    for (int i = 0; i < kBlockFrames; ++i) data[c][i] = TestSignal(uint32_t(i * (c + 1)));
+    buffers[c] = data[c].data();
+  }
+  float newest[2];
+  for (auto _ : state) {
+    bvdsp::FeedSpectrumAnalyser(&analyser, channels == 1 ? 0 : channels, buffers, channels, kBlockFrames);
+    bvdsp::SampleRingReadLatest(&analyser.Ring, newest, 1);
+    benchmark::DoNotOptimize(newest[0]);
+  }
+  state.SetLabel(channels == 1 ? "512 frames, mono" : "512 frames, average of 8 channels");
+  bvdsp::SpectrumAnalyserDispose(&analyser);
+}
+
+BENCHMARK(BM_FeedBlock)->Arg(1)->Arg(8)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
