@@ -1,5 +1,6 @@
 #include "analyser/sample_ring.h"
 
+#include <algorithm>
 #include <new>
 
 namespace bvdsp {
@@ -48,6 +49,24 @@ BVDSP_REALTIME bool SampleRingPush(SampleRing *ring, float sample) {
   StoreSample(ring->Samples + write, sample);
   ring->WriteIndex->store(next, std::memory_order_release);
   return true;
+}
+
+BVDSP_REALTIME int32_t SampleRingPushBlock(SampleRing *ring, const float *samples, int32_t count) {
+  if (ring->Samples == nullptr || count <= 0) return 0;
+  const uint32_t read = ring->ReadIndex->load(std::memory_order_acquire);
+  uint32_t write = ring->WriteIndex->load(std::memory_order_relaxed);
+  const uint32_t capacity = uint32_t(ring->Capacity);
+  // Every slot is free but the one just before the read position; both indices lie
+  // below the capacity, so the sum stays below 2^32.
+  const uint32_t freeSlots = (read + capacity - write - 1) % capacity;
+  const int32_t stored = int32_t(std::min(uint32_t(count), freeSlots));
+  float *slots = ring->Samples;
+  for (int32_t i = 0; i < stored; ++i) {
+    StoreSample(slots + write, samples[i]);
+    if (++write == capacity) write = 0;
+  }
+  if (stored > 0) ring->WriteIndex->store(write, std::memory_order_release);
+  return stored;
 }
 
 int32_t SampleRingReadLatest(SampleRing *ring, float *destination, int32_t count) {
