@@ -11,7 +11,8 @@
 // butterflies of one stage touch disjoint pairs, so the order in which a kernel visits
 // them changes nothing: all kernels give bit-identical results. The vector kernel runs
 // consecutive j (or, in the stages of one and two butterflies per group, consecutive
-// groups) in its lanes, each lane doing the arithmetic above.
+// groups) in its lanes, each lane doing the arithmetic above, and runs two stages in
+// one pass over the data while the points are in registers.
 #pragma once
 
 #include <cstddef>
@@ -19,21 +20,17 @@
 
 namespace bvdsp {
 
-// re, im: I/O: N floats each
-// H:      the stage's half group size (1 .. N/2)
-// wr, wi: I: the stage's twiddles, twiddle j at wr[j * stride], wi[j * stride]
-using FftStageFunction = void (*)(float *re, float *im, int64_t N, int64_t H, const float *wr, const float *wi,
-                                  size_t stride);
+// All stages, L = 2, 4, ... N, with their twiddles from the table of FillFftTwiddles.
+// re, im:   I/O: N floats each (N a power of two of at least 2)
+// twiddles: I: the 2 * FftTwiddleCount(N) floats of the table
+using FftStagesFunction = void (*)(float *re, float *im, int64_t N, const float *twiddles);
 
-void FftStageReference(float *re, float *im, int64_t N, int64_t H, const float *wr, const float *wi, size_t stride);
+void FftStagesReference(float *re, float *im, int64_t N, const float *twiddles);
 #if defined(__SSE2__)
-void FftStageSse2(float *re, float *im, int64_t N, int64_t H, const float *wr, const float *wi, size_t stride);
+void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles);
 #endif
 
 // The fastest kernel this build has (SSE2 is part of every x86-64 processor).
-FftStageFunction BestFftStage();
-
-// Every stage, L = 2, 4, ... N, with its twiddles from the table of FillFftTwiddles.
-void FftRunStages(float *re, float *im, int64_t N, const float *twiddles, FftStageFunction stage);
+FftStagesFunction BestFftStages();
 
 }  // namespace bvdsp

@@ -36,6 +36,52 @@ void ReleaseConfiguration(SpectrumAnalyser *analyser) {
   analyser->FftSize = 0;
 }
 
+// Reverses the low `bits` bits of v.
+uint32_t ReverseBits(uint32_t v, int32_t bits) {
+  uint32_t r = 0;
+  for (int32_t b = 0; b < bits; ++b) r |= ((v >> b) & 1u) << (bits - 1 - b);
+  return r;
+}
+
+// The bit-reversal permutation of N points of which the first N/2 are the samples and
+// the rest zero padding: sample i goes to point rev(i), which is even, and every odd
+// point is a padding 0. Read straight through, the points of rev(i) lie a power of two
+// apart and share cache sets; so from 512 points on the indices are split into high,
+// middle and low bits, i = (A, B, C) with 4-bit A and C, and each 16 x 16 tile of one
+// middle value B is read in rows of 16 samples and written in rows of 32 points.
+void BitReversedZeroPadded(const float *samples, float *points, int32_t N) {
+  int32_t bits = 0;  // of a sample index
+  while ((int32_t(1) << (bits + 1)) < N) ++bits;
+  if (bits < 8) {
+    for (int32_t i = 0; i < N / 2; ++i) {
+      const uint32_t j = 2 * ReverseBits(uint32_t(i), bits);
+      points[j] = samples[i];
+      points[j + 1] = 0.0f;
+    }
+    return;
+  }
+  constexpr int32_t kTile = 16;
+  const int32_t middleBits = bits - 8;
+  const int32_t rowShift = bits - 4;
+  uint32_t reversed4[kTile];
+  for (uint32_t v = 0; v < kTile; ++v) reversed4[v] = ReverseBits(v, 4);
+  float tile[kTile][kTile];
+  for (uint32_t B = 0; B < (1u << middleBits); ++B) {
+    const uint32_t reversedB = ReverseBits(B, middleBits);
+    for (uint32_t A = 0; A < kTile; ++A) {
+      const float *row = samples + ((A << rowShift) | (B << 4));
+      for (uint32_t C = 0; C < kTile; ++C) tile[C][A] = row[C];
+    }
+    for (uint32_t C = 0; C < kTile; ++C) {
+      float *row = points + 2 * size_t((reversed4[C] << rowShift) | (reversedB << 4));
+      for (uint32_t k = 0; k < kTile; ++k) {
+        row[2 * k] = tile[C][reversed4[k]];
+        row[2 * k + 1] = 0.0f;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool SpectrumAnalyserCreate(SpectrumAnalyser *analyser, int32_t sampleRate) {
@@ -106,28 +152,19 @@ void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
   float *re = x;
   float *im = x + N;
   const float limit = OctaveBandTables.ClampLimit;
+  const float *window = analyser->Window;
   // The windowed samples go to the imaginary half first, which the samples (the even
-  // floats of the real half) do not occupy.
+  // floats of the real half) do not occupy. The comparisons are the IEEE maximum and
+  // minimum of the clamp: false for a NaN, so a NaN sample becomes -limit.
   for (int32_t i = 0; i < half; ++i) {
-    // fmax/fmin return the other operand for a NaN, so a NaN sample becomes -limit.
-    const float clamped = std::fmin(limit, std::fmax(-limit, x[2 * i]));
-    im[i] = clamped * analyser->Window[i];
+    const float sample = x[2 * i];
+    const float raised = sample > -limit ? sample : -limit;
+    const float clamped = raised < limit ? raised : limit;
+    im[i] = clamped * window[i];
   }
-  // The bit-reversal permutation of the zero-padded points: sample i < N/2 goes to the
-  // even point rev(i); every odd point comes from the padding and is 0, as is every
-  // imaginary part.
-  for (int32_t i = 0, j = 0; i < half; ++i) {
-    re[j] = im[i];
-    re[j + 1] = 0.0f;
-    int32_t bit = N >> 1;
-    while (bit > 0 && (j & bit) != 0) {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
-  }
+  BitReversedZeroPadded(im, re, N);
   std::memset(im, 0, sizeof(float) * size_t(N));
-  FftRunStages(re, im, N, analyser->Twiddles, BestFftStage());
+  BestFftStages()(re, im, N, analyser->Twiddles);
 }
 
 int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {
