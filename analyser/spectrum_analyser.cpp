@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "analyser/analysis_kernels.h"
 #include "analyser/fft_stages.h"
 #include "analyser/fft_twiddles.h"
 #include "analyser/octave_band_tables.h"
@@ -151,17 +152,9 @@ void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
   float *x = analyser->ComplexBuffer;
   float *re = x;
   float *im = x + N;
-  const float limit = OctaveBandTables.ClampLimit;
-  const float *window = analyser->Window;
   // The windowed samples go to the imaginary half first, which the samples (the even
-  // floats of the real half) do not occupy. The comparisons are the IEEE maximum and
-  // minimum of the clamp: false for a NaN, so a NaN sample becomes -limit.
-  for (int32_t i = 0; i < half; ++i) {
-    const float sample = x[2 * i];
-    const float raised = sample > -limit ? sample : -limit;
-    const float clamped = raised < limit ? raised : limit;
-    im[i] = clamped * window[i];
-  }
+  // floats of the real half) do not occupy.
+  BestClampAndWindow()(x, analyser->Window, im, half, OctaveBandTables.ClampLimit);
   BitReversedZeroPadded(im, re, N);
   std::memset(im, 0, sizeof(float) * size_t(N));
   BestFftStages()(re, im, N, analyser->Twiddles);
@@ -173,15 +166,9 @@ int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {
   const int32_t N = analyser->FftSize;
   const int32_t half = N / 2;
   float *x = analyser->ComplexBuffer;
-  const float *im = x + N;
   const float inverse = 1.0f / float(N);
-  const float s = inverse * inverse;
-  // In place, ascending: float k is written after the real part it holds was read.
-  for (int32_t k = 0; k <= half; ++k) {
-    const float re = x[k];
-    const float magnitude = re * re + im[k] * im[k];
-    x[k] = (k == 0 || k == half ? magnitude : 2.0f * magnitude) * s;
-  }
+  // In place: float k is written after the real part it holds was read.
+  BestOneSidedPower()(x, x + N, x, half, inverse * inverse);
   return half;
 }
 
