@@ -1,7 +1,8 @@
 // The spectrum analyser's two costs: one analysis request (ring read, window, FFT, power
 // spectrum, 1/48-octave bands) at several FFT sizes, and the audio thread's feed of one
-// block. When FFTW 3 is found (bench/extra.cmake), its single-precision real FFT plus
-// power spectrum of the same size runs beside the request in the same binary.
+// block, alone and as part of a 7.1 virtualizer block through the exports. When FFTW 3
+// is found (bench/extra.cmake), its single-precision real FFT plus power spectrum of the
+// same size runs beside the request in the same binary.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "analyser/decade_band_tables.h"
 #include "analyser/octave_band_tables.h"
 #include "analyser/spectrum_analyser.h"
+#include "bench/bench_host.h"
+#include "engine/component.h"
 
 #if defined(BVDSP_HAVE_FFTW)
 #include <fftw3.h>
@@ -111,6 +114,51 @@ void BM_FeedBlock(benchmark::State &state) {
 }
 
 BENCHMARK(BM_FeedBlock)->Arg(1)->Arg(8)->Unit(benchmark::kNanosecond);
+
+// A 512-frame 7.1-to-stereo virtualizer block through BVDSPAPI_Process with both
+// analysers off (range 0) or on (range 1): the input analyser takes the average of the
+// eight input channels, the output analyser that of the two output channels. After each
+// block a one-sample read of each ring, outside the engine, keeps the rings from
+// filling, as a host that keeps asking for analyses does.
+void BM_VirtualizerBlockWithAnalysers(benchmark::State &state) {
+  bench::BenchHost host;
+  BVDSPAPI_CreateComponent(host.instance, BVDSP_COMPONENT_SURROUND_VIRTUALIZER, 0, kRate, kRate);
+  host.SetF32(0, -11, 1.0f);
+  host.SetU8(0, 2, 1);
+  uint8_t unused[16];
+  const bool on = state.range(0) != 0;
+  for (uint8_t index = 0; index < 2; ++index) {
+    const uint8_t request[2] = {index, uint8_t(on ? 1 : 0)};
+    BVDSPAPI_ReadWriteData(host.instance, 0, 0, request, 2, unused);
+  }
+  const uint8_t averageOfAll = 8;
+  BVDSPAPI_ReadWriteData(host.instance, 0, 1, &averageOfAll, 1, unused);
+  bvdsp::ComponentHeader *component = host.instance->ComponentSlots[0];
+  if (component == nullptr) {
+    state.SkipWithError("virtualizer not created");
+    return;
+  }
+  const StreamFormat in = bench::Format(8, 0x63F), out = bench::Format(2, 0x3);
+  const uint32_t before = component->Analysers[1].Ring.WriteIndex->load();
+  std::memcpy(host.samples, host.source, sizeof(host.samples));
+  BVDSPAPI_Process(host.instance, &host.block, &in, &out);
+  if ((component->Analysers[1].Ring.WriteIndex->load() != before) != on) {
+    state.SkipWithError("the analysers are not switched as asked");
+    return;
+  }
+  float newest[2];
+  for (auto _ : state) {
+    std::memcpy(host.samples, host.source, sizeof(host.samples));
+    BVDSPAPI_Process(host.instance, &host.block, &in, &out);
+    for (bvdsp::SpectrumAnalyser &analyser : component->Analysers)
+      bvdsp::SampleRingReadLatest(&analyser.Ring, newest, 1);
+    benchmark::DoNotOptimize(host.samples[0][0]);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(on ? "7.1 to stereo, both analysers on" : "7.1 to stereo, analysers off");
+}
+
+BENCHMARK(BM_VirtualizerBlockWithAnalysers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
