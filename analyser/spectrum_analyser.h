@@ -17,7 +17,10 @@
 namespace bvdsp {
 
 constexpr int32_t kMaxBandLevels = 556;
-constexpr uint32_t kMaxFftSize = 1u << 29;  // the complex buffer of 2N floats stays below 2^32 bytes
+// The complex buffer of 2N floats stays below 2^32 bytes. Every size is analysed with
+// accurate twiddles: above 2^20 points the largest stages compute theirs directly
+// (fft_twiddles.h).
+constexpr uint32_t kMaxFftSize = 1u << 29;
 constexpr uint32_t kAnalysisRequestBytes = 10;
 constexpr uint32_t kAnalysisReplyBytes = 9;
 
