@@ -87,8 +87,9 @@ void BM_FftwRealPowerSpectrum(benchmark::State &state) {
 BENCHMARK(BM_FftwRealPowerSpectrum)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
 #endif
 
-// One block into the ring: channel 0 of a mono block (range 1), or the average of a 7.1
-// block's eight channels (range 8). A one-sample read after each block keeps the ring
+// One block into the ring: channel 0 of a mono block (range 1), or the average of the
+// channels (range 2: a stereo output, range 8: a 7.1 input; a 7.1-to-stereo component
+// with both analysers on feeds one of each per block). A one-sample read after each block keeps the ring
 // from filling, so that every sample is stored rather than dropped.
 void BM_FeedBlock(benchmark::State &state) {
   const int32_t channels = int32_t(state.range(0));
@@ -109,11 +110,11 @@ void BM_FeedBlock(benchmark::State &state) {
     bvdsp::SampleRingReadLatest(&analyser.Ring, newest, 1);
     benchmark::DoNotOptimize(newest[0]);
   }
-  state.SetLabel(channels == 1 ? "512 frames, mono" : "512 frames, average of 8 channels");
+  state.SetLabel(channels == 1 ? "512 frames, mono" : "512 frames, average of the channels");
   bvdsp::SpectrumAnalyserDispose(&analyser);
 }
 
-BENCHMARK(BM_FeedBlock)->Arg(1)->Arg(8)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FeedBlock)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kNanosecond);
 
 // A 512-frame 7.1-to-stereo virtualizer block through BVDSPAPI_Process with both
 // analysers off (range 0) or on (range 1): the input analyser takes the average of the
