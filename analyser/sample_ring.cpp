@@ -1,5 +1,6 @@
 #include "analyser/sample_ring.h"
 
+#include <algorithm>
 #include <new>
 
 namespace bvdsp {
@@ -50,23 +51,42 @@ BVDSP_REALTIME bool SampleRingPush(SampleRing *ring, float sample) {
   return true;
 }
 
+BVDSP_REALTIME int32_t SampleRingPushBlock(SampleRing *ring, const float *samples, int32_t count) {
+  if (ring->Samples == nullptr || count <= 0) return 0;
+  const uint32_t read = ring->ReadIndex->load(std::memory_order_acquire);
+  uint32_t write = ring->WriteIndex->load(std::memory_order_relaxed);
+  const uint32_t capacity = uint32_t(ring->Capacity);
+  // Every slot is free but the one just before the read position; both indices lie
+  // below the capacity, so the sum stays below 2^32.
+  const uint32_t freeSlots = (read + capacity - write - 1) % capacity;
+  const int32_t stored = int32_t(std::min(uint32_t(count), freeSlots));
+  float *slots = ring->Samples;
+  for (int32_t i = 0; i < stored; ++i) {
+    StoreSample(slots + write, samples[i]);
+    if (++write == capacity) write = 0;
+  }
+  if (stored > 0) ring->WriteIndex->store(write, std::memory_order_release);
+  return stored;
+}
+
 int32_t SampleRingReadLatest(SampleRing *ring, float *destination, int32_t count) {
   if (ring->Samples == nullptr) return 0;
   const uint32_t w = ring->WriteIndex->load(std::memory_order_acquire);
   const int64_t capacity = ring->Capacity;
-  int32_t copied = 0;
-  int64_t p = w;
+  int64_t copied = 0;
   if (count > 0) {
-    // The slot count samples before w; a count of Capacity or more wraps around.
-    p = ((int64_t(w) - count) % capacity + capacity) % capacity;
-    while (copied < count && p != int64_t(w)) {
-      destination[2 * size_t(copied)] = LoadSample(ring->Samples + p);
-      ++copied;
-      p = (p + 1 == capacity) ? 0 : p + 1;
-    }
+    // From the slot count samples before w (a count of Capacity or more wraps around)
+    // up to w: the newest (count mod Capacity) samples, in at most two runs.
+    const int64_t start = ((int64_t(w) - count) % capacity + capacity) % capacity;
+    copied = (int64_t(w) - start + capacity) % capacity;
+    const int64_t first = std::min(copied, capacity - start);
+    float *slots = ring->Samples;
+    for (int64_t i = 0; i < first; ++i) destination[2 * i] = LoadSample(slots + start + i);
+    for (int64_t i = first; i < copied; ++i) destination[2 * i] = LoadSample(slots + (i - first));
   }
-  ring->ReadIndex->store(uint32_t(p), std::memory_order_release);
-  return copied;
+  // The copy stops at the write position it started from.
+  ring->ReadIndex->store(w, std::memory_order_release);
+  return int32_t(copied);
 }
 
 void SampleRingClear(SampleRing *ring) {

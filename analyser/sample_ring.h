@@ -2,7 +2,8 @@
 // thread reads the newest samples. Samples are relaxed atomic words; the indices are
 // atomic words in allocations of their own, stored with release and loaded with acquire.
 //
-// Threads: SampleRingPush on the audio thread only (the one producer);
+// Threads: SampleRingPush and SampleRingPushBlock on the audio thread only (the one
+// producer);
 // SampleRingReadLatest and SampleRingClear on a control thread (the one consumer);
 // SampleRingCreate and SampleRingDestroy while neither side runs.
 #pragma once
@@ -32,6 +33,11 @@ void SampleRingDestroy(SampleRing *ring);
 // Stores one sample unless the ring is full (the next write slot is the read slot);
 // false when the sample was dropped.
 BVDSP_REALTIME bool SampleRingPush(SampleRing *ring, float sample);
+// Stores samples[0 .. count-1] in order until the ring is full and drops the rest;
+// returns the number stored. The same as count pushes, except that the indices are
+// loaded once and WriteIndex is published once, after the last sample: a read that
+// overlaps the call sees all of its samples or none.
+BVDSP_REALTIME int32_t SampleRingPushBlock(SampleRing *ring, const float *samples, int32_t count);
 // Copies up to count newest samples, oldest first, into destination[0], [2], [4], ...
 // (the odd floats are not touched), moves ReadIndex to the write position and returns
 // the number copied. A count of Capacity copies nothing; a larger one copies the

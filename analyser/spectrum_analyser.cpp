@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <utility>
 
+#include "analyser/analysis_kernels.h"
+#include "analyser/fft_stages.h"
+#include "analyser/fft_twiddles.h"
 #include "analyser/octave_band_tables.h"
 
 namespace bvdsp {
@@ -25,46 +27,58 @@ bool Lock(std::mutex *mutex) {
 
 bool UsableFftSize(uint32_t N) { return N >= 2 && N <= kMaxFftSize && (N & (N - 1)) == 0; }
 
-void BitReverse(float *x, int32_t N) {
-  for (int32_t i = 0, j = 0; i < N; ++i) {
-    if (i < j) {
-      std::swap(x[2 * i], x[2 * j]);
-      std::swap(x[2 * i + 1], x[2 * j + 1]);
-    }
-    int32_t bit = N >> 1;
-    while (bit > 0 && (j & bit) != 0) {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
-  }
+void ReleaseConfiguration(SpectrumAnalyser *analyser) {
+  delete[] analyser->ComplexBuffer;
+  delete[] analyser->Window;
+  delete[] analyser->Twiddles;
+  analyser->ComplexBuffer = nullptr;
+  analyser->Window = nullptr;
+  analyser->Twiddles = nullptr;
+  analyser->FftSize = 0;
 }
 
-// Radix-2 butterflies; the twiddle of each stage advances by the single-precision
-// recurrence w += w * (alpha + i beta), alpha = -2 sin^2(theta/2), beta = sin(theta).
-void Butterflies(float *x, int32_t N) {
-  for (int32_t L = 2; L <= N; L <<= 1) {
-    const int32_t H = L / 2;
-    const float theta = float(kTwoPi / L);
-    const float s = SinF(theta * 0.5f);
-    const float beta = SinF(theta);
-    const float alpha = s * -2.0f * s;
-    float wr = 1.0f;
-    float wi = 0.0f;
-    for (int32_t j = 0; j < H; ++j) {
-      for (int32_t g = 0; g < N; g += L) {
-        float *a = x + 2 * size_t(g + j);
-        float *b = a + 2 * size_t(H);
-        const float tr = wr * b[0] - wi * b[1];
-        const float ti = wr * b[1] + wi * b[0];
-        b[0] = a[0] - tr;
-        b[1] = a[1] - ti;
-        a[0] = a[0] + tr;
-        a[1] = a[1] + ti;
+// Reverses the low `bits` bits of v.
+uint32_t ReverseBits(uint32_t v, int32_t bits) {
+  uint32_t r = 0;
+  for (int32_t b = 0; b < bits; ++b) r |= ((v >> b) & 1u) << (bits - 1 - b);
+  return r;
+}
+
+// The bit-reversal permutation of N points of which the first N/2 are the samples and
+// the rest zero padding: sample i goes to point rev(i), which is even, and every odd
+// point is a padding 0. Read straight through, the points of rev(i) lie a power of two
+// apart and share cache sets; so from 512 points on the indices are split into high,
+// middle and low bits, i = (A, B, C) with 4-bit A and C, and each 16 x 16 tile of one
+// middle value B is read in rows of 16 samples and written in rows of 32 points.
+void BitReversedZeroPadded(const float *samples, float *points, int32_t N) {
+  int32_t bits = 0;  // of a sample index
+  while ((int32_t(1) << (bits + 1)) < N) ++bits;
+  if (bits < 8) {
+    for (int32_t i = 0; i < N / 2; ++i) {
+      const uint32_t j = 2 * ReverseBits(uint32_t(i), bits);
+      points[j] = samples[i];
+      points[j + 1] = 0.0f;
+    }
+    return;
+  }
+  constexpr int32_t kTile = 16;
+  const int32_t middleBits = bits - 8;
+  const int32_t rowShift = bits - 4;
+  uint32_t reversed4[kTile];
+  for (uint32_t v = 0; v < kTile; ++v) reversed4[v] = ReverseBits(v, 4);
+  float tile[kTile][kTile];
+  for (uint32_t B = 0; B < (1u << middleBits); ++B) {
+    const uint32_t reversedB = ReverseBits(B, middleBits);
+    for (uint32_t A = 0; A < kTile; ++A) {
+      const float *row = samples + ((A << rowShift) | (B << 4));
+      for (uint32_t C = 0; C < kTile; ++C) tile[C][A] = row[C];
+    }
+    for (uint32_t C = 0; C < kTile; ++C) {
+      float *row = points + 2 * size_t((reversed4[C] << rowShift) | (reversedB << 4));
+      for (uint32_t k = 0; k < kTile; ++k) {
+        row[2 * k] = tile[C][reversed4[k]];
+        row[2 * k + 1] = 0.0f;
       }
-      const float oldWr = wr;
-      wr = wr + (wr * alpha - wi * beta);
-      wi = wi + (wi * alpha + oldWr * beta);
     }
   }
 }
@@ -89,11 +103,7 @@ void SpectrumAnalyserDispose(SpectrumAnalyser *analyser) {
   std::mutex *mutex = analyser->Mutex;
   const bool locked = mutex != nullptr && Lock(mutex);
   SampleRingDestroy(&analyser->Ring);
-  delete[] analyser->ComplexBuffer;
-  delete[] analyser->Window;
-  analyser->ComplexBuffer = nullptr;
-  analyser->Window = nullptr;
-  analyser->FftSize = 0;
+  ReleaseConfiguration(analyser);
   if (locked) mutex->unlock();
   delete mutex;
   analyser->Mutex = nullptr;
@@ -105,24 +115,20 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
   if (!ready) {
     // The old buffers go first; when the new ones cannot be had the analyser is left
     // unconfigured, and the next request configures afresh.
-    delete[] analyser->ComplexBuffer;
-    delete[] analyser->Window;
-    analyser->ComplexBuffer = nullptr;
-    analyser->Window = nullptr;
-    analyser->FftSize = 0;
+    ReleaseConfiguration(analyser);
     const size_t half = N / 2;
-    float *buffer = new (std::nothrow) float[2 * size_t(N)]();
-    float *window = new (std::nothrow) float[half];
-    if (buffer != nullptr && window != nullptr) {
+    analyser->ComplexBuffer = new (std::nothrow) float[2 * size_t(N)]();
+    analyser->Window = new (std::nothrow) float[half];
+    analyser->Twiddles = new (std::nothrow) float[2 * FftTwiddleCount(N)];
+    if (analyser->ComplexBuffer != nullptr && analyser->Window != nullptr && analyser->Twiddles != nullptr &&
+        FillFftTwiddles(analyser->Twiddles, N)) {
       // A periodic Hamming window of N/2 points: the divisor is N/2, not N/2 - 1.
+      float *window = analyser->Window;
       for (size_t i = 0; i < half; ++i) window[i] = float(0.54 - 0.46 * Cos(kTwoPi * double(i) / double(half)));
-      analyser->ComplexBuffer = buffer;
-      analyser->Window = window;
       analyser->FftSize = int32_t(N);
       ready = true;
     } else {
-      delete[] buffer;
-      delete[] window;
+      ReleaseConfiguration(analyser);
     }
   }
   analyser->Mutex->unlock();
@@ -144,16 +150,14 @@ void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
   const int32_t N = analyser->FftSize;
   const int32_t half = N / 2;
   float *x = analyser->ComplexBuffer;
-  const float limit = OctaveBandTables.ClampLimit;
-  for (int32_t i = 0; i < half; ++i) {
-    // fmax/fmin return the other operand for a NaN, so a NaN sample becomes -limit.
-    const float clamped = std::fmin(limit, std::fmax(-limit, x[2 * i]));
-    x[2 * i] = clamped * analyser->Window[i];
-    x[2 * i + 1] = 0.0f;
-  }
-  std::memset(x + 2 * size_t(half), 0, sizeof(float) * 2 * size_t(N - half));
-  BitReverse(x, N);
-  Butterflies(x, N);
+  float *re = x;
+  float *im = x + N;
+  // The windowed samples go to the imaginary half first, which the samples (the even
+  // floats of the real half) do not occupy.
+  BestClampAndWindow()(x, analyser->Window, im, half, OctaveBandTables.ClampLimit);
+  BitReversedZeroPadded(im, re, N);
+  std::memset(im, 0, sizeof(float) * size_t(N));
+  BestFftStages()(re, im, N, analyser->Twiddles);
 }
 
 int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {
@@ -163,14 +167,8 @@ int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {
   const int32_t half = N / 2;
   float *x = analyser->ComplexBuffer;
   const float inverse = 1.0f / float(N);
-  const float s = inverse * inverse;
-  // In place, ascending: float k is written after point k/2, which it overlaps, was read.
-  for (int32_t k = 0; k <= half; ++k) {
-    const float re = x[2 * size_t(k)];
-    const float im = x[2 * size_t(k) + 1];
-    const float magnitude = re * re + im * im;
-    x[k] = (k == 0 || k == half ? magnitude : 2.0f * magnitude) * s;
-  }
+  // In place: float k is written after the real part it holds was read.
+  BestOneSidedPower()(x, x + N, x, half, inverse * inverse);
   return half;
 }
 

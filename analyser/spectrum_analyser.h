@@ -3,7 +3,7 @@
 //
 // Threads: FeedSpectrumAnalyser runs on the audio thread and touches only the ring.
 // Everything else runs on control threads; the analyser's mutex guards Window, FftSize,
-// ComplexBuffer and BandLevels and is never taken on the audio thread. Create and
+// ComplexBuffer, Twiddles and BandLevels and is never taken on the audio thread. Create and
 // Dispose run while no feed can reach the analyser.
 #pragma once
 
@@ -17,7 +17,10 @@
 namespace bvdsp {
 
 constexpr int32_t kMaxBandLevels = 556;
-constexpr uint32_t kMaxFftSize = 1u << 29;  // the complex buffer of 2N floats stays below 2^32 bytes
+// The complex buffer of 2N floats stays below 2^32 bytes. Every size is analysed with
+// accurate twiddles: above 2^20 points the largest stages compute theirs directly
+// (fft_twiddles.h).
+constexpr uint32_t kMaxFftSize = 1u << 29;
 constexpr uint32_t kAnalysisRequestBytes = 10;
 constexpr uint32_t kAnalysisReplyBytes = 9;
 
@@ -28,8 +31,11 @@ struct SpectrumAnalyser {
   int32_t FftSize;           // 0 while unconfigured
   int32_t SampleRate;
   float BandLevels[kMaxBandLevels];
-  float *ComplexBuffer;      // 2·FftSize floats, interleaved complex
+  float *ComplexBuffer;      // 2·FftSize floats: the samples in the even floats, during the
+                             // transform all real parts then all imaginary parts, at the end
+                             // the power spectrum in the first FftSize/2 + 1 floats
   std::mutex *Mutex;         // control side only
+  float *Twiddles;           // the FFT's stage twiddles for FftSize (fft_twiddles.h)
 };
 
 // False when an allocation fails or the rate is below 2 (a ring of one second needs
@@ -56,7 +62,8 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N);
 // parts the ring cannot fill (half the FFT size not below its capacity) become 0.
 // Returns the number of samples copied.
 int32_t SpectrumAnalyserReadSamples(SpectrumAnalyser *analyser);
-// Clamps to +/-ClampLimit (NaN becomes -ClampLimit), windows, zero-pads, transforms.
+// Clamps to +/-ClampLimit (NaN becomes -ClampLimit), windows, zero-pads, transforms;
+// point k ends up with its real part in float k and its imaginary part in float N + k.
 void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser);
 // The windowed FFT, then P[0 .. FftSize/2] into the first floats of ComplexBuffer;
 // returns FftSize/2.

@@ -19,3 +19,17 @@ if(TARGET bench_soak)
                                     ${PROJECT_SOURCE_DIR}/tests/support/host_payload.cpp)
   target_include_directories(bench_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()
+
+# FFTW 3 (Debian's libfftw3-dev), single precision: the comparison of bench_analyser.
+# Without it the benchmark builds and runs the engine's analysis alone.
+if(TARGET bench_analyser)
+  find_path(BVDSP_FFTW_INCLUDE_DIR fftw3.h)
+  find_library(BVDSP_FFTW_FLOAT_LIBRARY fftw3f)
+  if(BVDSP_FFTW_INCLUDE_DIR AND BVDSP_FFTW_FLOAT_LIBRARY)
+    target_include_directories(bench_analyser PRIVATE ${BVDSP_FFTW_INCLUDE_DIR})
+    target_link_libraries(bench_analyser PRIVATE ${BVDSP_FFTW_FLOAT_LIBRARY})
+    target_compile_definitions(bench_analyser PRIVATE BVDSP_HAVE_FFTW=1)
+  else()
+    message(STATUS "FFTW 3 (fftw3f) not found: bench_analyser runs without its comparison")
+  endif()
+endif()

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64 wine
-  libsndfile1-dev libliquid-dev python3 python3-numpy python3-scipy
+  libsndfile1-dev libliquid-dev libfftw3-dev python3 python3-numpy python3-scipy
   clang libclang-rt-14-dev
 )
 missing=()

@@ -40,13 +40,13 @@ TEST(OutOfMemory, CreateFailsCleanlyAtEveryAllocation) {
   }
 }
 
-// The complex buffer, then the window: a request answers 0 bytes and leaves the
-// analyser unconfigured (the old buffers are gone); the next request configures afresh,
-// for the old size as for a new one.
+// The complex buffer, the window, the twiddle table: a request answers 0 bytes and
+// leaves the analyser unconfigured (the old buffers are gone); the next request
+// configures afresh, for the old size as for a new one.
 TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndLeavesTheAnalyserUnconfigured) {
   SpectrumAnalyser analyser;
   ASSERT_TRUE(SpectrumAnalyserCreate(&analyser, 48000));
-  for (int nth = 1; nth <= 2; ++nth) {
+  for (int nth = 1; nth <= 3; ++nth) {
     for (uint32_t retry : {512u, 1024u}) {
       SCOPED_TRACE(::testing::Message() << "allocation " << nth << ", then N " << retry);
       ASSERT_EQ(RequestBytes(&analyser, 512), 9u);
@@ -56,6 +56,7 @@ TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndLeavesTheAnalyserUnconfig
       EXPECT_EQ(analyser.FftSize, 0);
       EXPECT_EQ(analyser.Window, nullptr);
       EXPECT_EQ(analyser.ComplexBuffer, nullptr);
+      EXPECT_EQ(analyser.Twiddles, nullptr);
       EXPECT_EQ(RequestBytes(&analyser, retry), 9u);
       EXPECT_EQ(analyser.FftSize, int32_t(retry));
       EXPECT_NE(analyser.Window, nullptr);
@@ -66,6 +67,23 @@ TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndLeavesTheAnalyserUnconfig
   FailNothrowAllocation(1);
   EXPECT_EQ(RequestBytes(&analyser, 1024), 9u);
   FailNothrowAllocation(0);
+  SpectrumAnalyserDispose(&analyser);
+}
+
+// Above 2^20 points the direct twiddles need a scratch table of their own: the fourth
+// allocation of the configuration.
+TEST(OutOfMemory, DirectTwiddleScratchFailureLeavesTheAnalyserUnconfigured) {
+  SpectrumAnalyser analyser;
+  ASSERT_TRUE(SpectrumAnalyserCreate(&analyser, 48000));
+  FailNothrowAllocation(4);
+  EXPECT_EQ(RequestBytes(&analyser, 1u << 21), 0u);
+  FailNothrowAllocation(0);
+  EXPECT_EQ(analyser.FftSize, 0);
+  EXPECT_EQ(analyser.Window, nullptr);
+  EXPECT_EQ(analyser.ComplexBuffer, nullptr);
+  EXPECT_EQ(analyser.Twiddles, nullptr);
+  EXPECT_EQ(RequestBytes(&analyser, 1u << 21), 9u);
+  EXPECT_EQ(analyser.FftSize, 1 << 21);
   SpectrumAnalyserDispose(&analyser);
 }
 

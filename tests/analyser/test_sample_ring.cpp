@@ -117,35 +117,96 @@ TEST_F(SampleRingTest, ClearZeroesHistoryAndKeepsTheWritePosition) {
   EXPECT_FALSE(SampleRingPush(&ring_, 1.0f));
 }
 
-// The producer pushes 1, 2, 3, ... as fast as it can while the consumer reads the
-// newest 64. The newest sample of a read is never rewritten during it, so it only grows;
-// every value is a pushed one or a never-written zero.
-TEST(SampleRingConcurrency, NewestSampleOnlyGrowsWhileAProducerPushes) {
-  SampleRing ring{};
-  ASSERT_TRUE(SampleRingCreate(&ring, 256));
-  constexpr int kPushes = 200000;
-  std::atomic<bool> done{false};
-  std::thread producer([&] {
-    for (int v = 1; v <= kPushes;) {
-      if (SampleRingPush(&ring, float(v))) ++v;
+// A block push is the same as that many single pushes: the same samples in the same
+// slots, the same write position, the same number stored before the ring is full.
+// Each case: capacity, samples pushed and then read before the block (to move both
+// indices), and the block's length.
+TEST(SampleRingPushBlock, StoresWhatSinglePushesWouldStore) {
+  struct Case {
+    int32_t capacity, before, read, count;
+  };
+  const Case cases[] = {
+      {8, 0, -1, 3},    // a new ring, no read yet
+      {8, 0, -1, 6},    // exactly the C - 2 a new ring takes
+      {8, 0, -1, 20},   // far more: the tail is dropped
+      {8, 5, 2, 7},     // after a read: C - 1 fit, across the seam
+      {8, 6, 1, 4},     // wraps to slot 0 and on
+      {5, 3, 1, 5},     // drops one after the seam
+      {2, 0, -1, 3},    // the smallest ring takes nothing before a read
+      {2, 0, 1, 3},     // ... and one sample after it
+      {1000, 700, 50, 512},
+      {8, 2, -1, 0},
+      {8, 2, -1, -5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity << ", " << c.before << " before, read "
+                                      << c.read << ", block of " << c.count);
+    SampleRing blockRing{}, singleRing{};
+    ASSERT_TRUE(SampleRingCreate(&blockRing, c.capacity));
+    ASSERT_TRUE(SampleRingCreate(&singleRing, c.capacity));
+    std::vector<float> scratch(2 * size_t(c.capacity) + 2);
+    for (SampleRing *ring : {&blockRing, &singleRing}) {
+      for (int i = 0; i < c.before; ++i) SampleRingPush(ring, float(-1 - i));
+      if (c.read >= 0) SampleRingReadLatest(ring, scratch.data(), c.read);
     }
-    done.store(true);
-  });
-  float newest = 0.0f;
-  float dest[128];
-  while (!done.load()) {
-    const int32_t copied = SampleRingReadLatest(&ring, dest, 64);
-    ASSERT_EQ(copied, 64);
-    ASSERT_GE(dest[126], newest);
-    newest = dest[126];
-    for (int i = 0; i < 64; ++i) {
-      ASSERT_GE(dest[2 * i], 0.0f);
-      ASSERT_LE(dest[2 * i], float(kPushes));
-      ASSERT_EQ(dest[2 * i], std::floor(dest[2 * i]));
-    }
+    std::vector<float> block(size_t(std::max(c.count, 0)));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = float(i + 1) * 0.25f;
+    int32_t singleStored = 0;
+    for (float v : block) singleStored += SampleRingPush(&singleRing, v) ? 1 : 0;
+    EXPECT_EQ(SampleRingPushBlock(&blockRing, block.data(), c.count), singleStored);
+    EXPECT_EQ(blockRing.WriteIndex->load(), singleRing.WriteIndex->load());
+    EXPECT_EQ(blockRing.ReadIndex->load(), singleRing.ReadIndex->load());
+    for (int32_t s = 0; s < c.capacity; ++s) ASSERT_EQ(blockRing.Samples[s], singleRing.Samples[s]) << s;
+    // Both rings are equally full afterwards.
+    EXPECT_EQ(SampleRingPush(&blockRing, 9.0f), SampleRingPush(&singleRing, 9.0f));
+    SampleRingDestroy(&blockRing);
+    SampleRingDestroy(&singleRing);
   }
-  producer.join();
-  ASSERT_EQ(SampleRingReadLatest(&ring, dest, 1), 1);
-  EXPECT_EQ(dest[0], float(kPushes));
-  SampleRingDestroy(&ring);
+  SampleRing zeroed{};
+  const float one = 1.0f;
+  EXPECT_EQ(SampleRingPushBlock(&zeroed, &one, 1), 0);  // a ring that was never created
+}
+
+// The producer pushes 1, 2, 3, ... as fast as it can, one sample at a time or in blocks
+// of 37, while the consumer reads the newest 64. The newest sample of a read is never
+// rewritten during it, so it only grows; every value is a pushed one or a never-written
+// zero.
+TEST(SampleRingConcurrency, NewestSampleOnlyGrowsWhileAProducerPushes) {
+  for (const bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "blocks" : "single samples");
+    SampleRing ring{};
+    ASSERT_TRUE(SampleRingCreate(&ring, 256));
+    constexpr int kPushes = 200000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+      float block[37];
+      for (int v = 1; v <= kPushes;) {
+        if (!blocks) {
+          if (SampleRingPush(&ring, float(v))) ++v;
+          continue;
+        }
+        const int32_t count = std::min(37, kPushes + 1 - v);
+        for (int32_t i = 0; i < count; ++i) block[i] = float(v + i);
+        v += SampleRingPushBlock(&ring, block, count);
+      }
+      done.store(true);
+    });
+    float newest = 0.0f;
+    float dest[128];
+    while (!done.load()) {
+      const int32_t copied = SampleRingReadLatest(&ring, dest, 64);
+      ASSERT_EQ(copied, 64);
+      ASSERT_GE(dest[126], newest);
+      newest = dest[126];
+      for (int i = 0; i < 64; ++i) {
+        ASSERT_GE(dest[2 * i], 0.0f);
+        ASSERT_LE(dest[2 * i], float(kPushes));
+        ASSERT_EQ(dest[2 * i], std::floor(dest[2 * i]));
+      }
+    }
+    producer.join();
+    ASSERT_EQ(SampleRingReadLatest(&ring, dest, 1), 1);
+    EXPECT_EQ(dest[0], float(kPushes));
+    SampleRingDestroy(&ring);
+  }
 }

@@ -396,6 +396,57 @@ TEST(FeedSpectrumAnalyser, PicksTheChannelOrTheAverage) {
   EXPECT_EQ(average(6, 0), 0.75f);  // the ordered sum 1e8 + 1 - 1e8 + 1 + 3 + 0.5
 }
 
+// Blocks longer than the feed's internal runs, with tails of every length: the average of
+// each frame, in slot order, equals a plain per-frame loop, for every channel count.
+TEST(FeedSpectrumAnalyser, AverageOfLongBlocksMatchesAPerFrameLoop) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> uniform(-1e3f, 1e3f);
+  for (int32_t channelCount : {2, 3, 6, 8}) {
+    for (int32_t frames : {1, 3, 63, 64, 65, 130, 517}) {
+      SCOPED_TRACE(::testing::Message() << channelCount << " channels, " << frames << " frames");
+      std::vector<std::vector<float>> data(8, std::vector<float>(size_t(frames)));
+      float *buffers[8];
+      for (int c = 0; c < 8; ++c) {
+        for (float &v : data[c]) v = uniform(rng);
+        buffers[c] = data[c].data();
+      }
+      SpectrumAnalyser analyser;
+      ASSERT_TRUE(SpectrumAnalyserCreate(&analyser, 1000));
+      FeedSpectrumAnalyser(&analyser, -1, buffers, channelCount, frames);
+      std::vector<float> out(2 * size_t(frames));
+      ASSERT_EQ(SampleRingReadLatest(&analyser.Ring, out.data(), frames), frames);
+      for (int32_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        for (int32_t c = 0; c < channelCount; ++c) sum += data[c][i];
+        ASSERT_EQ(out[2 * size_t(i)], sum / float(channelCount)) << i;
+      }
+      SpectrumAnalyserDispose(&analyser);
+    }
+  }
+}
+
+// A ring that fills in the middle of a block keeps the block's first samples and drops
+// the rest, for a single channel as for an average: a new ring of 100 slots takes 98.
+TEST(FeedSpectrumAnalyser, FullRingKeepsTheFirstSamplesOfTheBlock) {
+  std::vector<float> first(150), second(150);
+  for (size_t i = 0; i < first.size(); ++i) {
+    first[i] = float(i + 1);
+    second[i] = float(i + 1) * 3.0f;
+  }
+  float *buffers[8] = {first.data(), second.data()};
+  for (int32_t channelCount : {1, 2}) {
+    SCOPED_TRACE(channelCount);
+    SpectrumAnalyser analyser;
+    ASSERT_TRUE(SpectrumAnalyserCreate(&analyser, 100));
+    FeedSpectrumAnalyser(&analyser, 5, buffers, channelCount, 150);
+    EXPECT_EQ(analyser.Ring.WriteIndex->load(), 99u);
+    float out[2];
+    ASSERT_EQ(SampleRingReadLatest(&analyser.Ring, out, 1), 1);
+    EXPECT_EQ(out[0], channelCount == 1 ? 98.0f : 98.0f * 2.0f);
+    SpectrumAnalyserDispose(&analyser);
+  }
+}
+
 TEST(FeedSpectrumAnalyser, NoFramesOrNoChannelsPushNothing) {
   float data[4] = {1, 2, 3, 4};
   float *buffers[8] = {data, data};

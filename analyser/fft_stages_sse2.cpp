@@ -1,0 +1,133 @@
+// The analysis FFT's butterfly stages in SSE2: four butterflies per instruction, each
+// lane with the reference kernel's arithmetic (see fft_stages.h), two stages per pass.
+#include "analyser/fft_stages.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "analyser/fft_twiddles.h"
+
+namespace bvdsp {
+namespace {
+
+struct Points {
+  __m128 re, im;
+};
+
+inline Points Load(const float *re, const float *im, int64_t at) { return {_mm_loadu_ps(re + at), _mm_loadu_ps(im + at)}; }
+
+inline void Store(float *re, float *im, int64_t at, const Points &p) {
+  _mm_storeu_ps(re + at, p.re);
+  _mm_storeu_ps(im + at, p.im);
+}
+
+// Four butterflies, lane by lane: t = w b, b = a - t, a = a + t.
+inline void Butterflies(Points &a, Points &b, const Points &w) {
+  const __m128 tr = _mm_sub_ps(_mm_mul_ps(w.re, b.re), _mm_mul_ps(w.im, b.im));
+  const __m128 ti = _mm_add_ps(_mm_mul_ps(w.re, b.im), _mm_mul_ps(w.im, b.re));
+  b.re = _mm_sub_ps(a.re, tr);
+  b.im = _mm_sub_ps(a.im, ti);
+  a.re = _mm_add_ps(a.re, tr);
+  a.im = _mm_add_ps(a.im, ti);
+}
+
+// The twiddles j .. j+3 of a stage.
+struct StageTwiddles {
+  const float *re, *im;
+  size_t stride;
+
+  Points At(int64_t j) const {
+    if (stride == 1) return {_mm_loadu_ps(re + j), _mm_loadu_ps(im + j)};
+    const size_t s = stride, k = size_t(j);
+    return {_mm_setr_ps(re[k * s], re[(k + 1) * s], re[(k + 2) * s], re[(k + 3) * s]),
+            _mm_setr_ps(im[k * s], im[(k + 1) * s], im[(k + 2) * s], im[(k + 3) * s])};
+  }
+  Points Broadcast(int64_t j) const {
+    return {_mm_set1_ps(re[size_t(j) * stride]), _mm_set1_ps(im[size_t(j) * stride])};
+  }
+};
+
+StageTwiddles TwiddlesOf(const float *table, int64_t N, int64_t L) {
+  const FftStageTwiddles at = FftStageTwiddlesFor(N, L);
+  return {table + at.Offset, table + FftTwiddleCount(N) + at.Offset, at.Stride};
+}
+
+inline void Transpose(Points &p0, Points &p1, Points &p2, Points &p3) {
+  _MM_TRANSPOSE4_PS(p0.re, p1.re, p2.re, p3.re);
+  _MM_TRANSPOSE4_PS(p0.im, p1.im, p2.im, p3.im);
+}
+
+// The stages L = 2 and 4 over groups of four points: sixteen points are four groups;
+// transposed, vector k holds point k of each group, and every lane takes the same
+// twiddle.
+void FirstTwoStages(float *re, float *im, int64_t N, const StageTwiddles &w2, const StageTwiddles &w4) {
+  const Points w2j0 = w2.Broadcast(0);
+  const Points w4j0 = w4.Broadcast(0), w4j1 = w4.Broadcast(1);
+  for (int64_t q = 0; q < N; q += 16) {
+    Points p0 = Load(re, im, q), p1 = Load(re, im, q + 4), p2 = Load(re, im, q + 8), p3 = Load(re, im, q + 12);
+    Transpose(p0, p1, p2, p3);
+    Butterflies(p0, p1, w2j0);
+    Butterflies(p2, p3, w2j0);
+    Butterflies(p0, p2, w4j0);
+    Butterflies(p1, p3, w4j1);
+    Transpose(p0, p1, p2, p3);
+    Store(re, im, q, p0);
+    Store(re, im, q + 4, p1);
+    Store(re, im, q + 8, p2);
+    Store(re, im, q + 12, p3);
+  }
+}
+
+// One stage of half-size H >= 4.
+void OneStage(float *re, float *im, int64_t N, int64_t H, const StageTwiddles &w) {
+  for (int64_t g = 0; g < N; g += 2 * H) {
+    for (int64_t j = 0; j < H; j += 4) {
+      Points a = Load(re, im, g + j), b = Load(re, im, g + j + H);
+      Butterflies(a, b, w.At(j));
+      Store(re, im, g + j, a);
+      Store(re, im, g + j + H, b);
+    }
+  }
+}
+
+// The stages of half-sizes H >= 4 and 2H in one pass: in each block of 4H points the
+// first stage pairs quarter 0 with 1 and 2 with 3, the second 0 with 2 and 1 with 3.
+void TwoStages(float *re, float *im, int64_t N, int64_t H, const StageTwiddles &first, const StageTwiddles &second) {
+  for (int64_t g = 0; g < N; g += 4 * H) {
+    for (int64_t j = 0; j < H; j += 4) {
+      Points p0 = Load(re, im, g + j), p1 = Load(re, im, g + j + H);
+      Points p2 = Load(re, im, g + j + 2 * H), p3 = Load(re, im, g + j + 3 * H);
+      const Points w = first.At(j);
+      Butterflies(p0, p1, w);
+      Butterflies(p2, p3, w);
+      Butterflies(p0, p2, second.At(j));
+      Butterflies(p1, p3, second.At(j + H));
+      Store(re, im, g + j, p0);
+      Store(re, im, g + j + H, p1);
+      Store(re, im, g + j + 2 * H, p2);
+      Store(re, im, g + j + 3 * H, p3);
+    }
+  }
+}
+
+}  // namespace
+
+void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles) {
+  if (N < 16) {
+    FftStagesReference(re, im, N, twiddles);
+    return;
+  }
+  FirstTwoStages(re, im, N, TwiddlesOf(twiddles, N, 2), TwiddlesOf(twiddles, N, 4));
+  // The stages L = 8 .. N in pairs; when their number is odd, the first runs alone.
+  int64_t L = 8;
+  int64_t remaining = 0;
+  for (int64_t l = L; l <= N; l *= 2) ++remaining;
+  if (remaining % 2 == 1) {
+    OneStage(re, im, N, L / 2, TwiddlesOf(twiddles, N, L));
+    L *= 2;
+  }
+  for (; L <= N; L *= 4) TwoStages(re, im, N, L / 2, TwiddlesOf(twiddles, N, L), TwiddlesOf(twiddles, N, 2 * L));
+}
+
+}  // namespace bvdsp
+#endif
