@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/double_double.h"
+#include "engine/double_double_constants.h"
 #include "engine/portable_math_exact.h"
 #include "engine/portable_math_fast.h"
 
@@ -89,8 +90,6 @@ DD Polynomial(const DD *c, int count, int head, DD z) {
 
 // ---- Constants.
 
-constexpr DD kPiOver2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
-constexpr DD kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 constexpr DD kPiOver4 = {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55};
 constexpr DD kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr DD kInvLn10 = {0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
@@ -218,27 +217,6 @@ constexpr DD kOddReciprocals[22] = {
     {0x1.a41a41a41a41ap-6, 0x1.0690690690690p-60},
     {0x1.8f9c18f9c18fap-6, -0x1.f3831f3831f38p-61},
     {0x1.7d05f417d05f4p-6, 0x1.7d05f417d05f4p-62},
-};
-
-// atan(j/16), j = 0..16.
-constexpr DD kAtanTable[17] = {
-    {0x0.0p+0, 0x0.0p+0},
-    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60},
-    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59},
-    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58},
-    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
-    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57},
-    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56},
-    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56},
-    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
-    {0x1.0657e94db30d0p-1, -0x1.d5b495f6349e6p-56},
-    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58},
-    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55},
-    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
-    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57},
-    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56},
-    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56},
-    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
 };
 
 // ---- Sine and cosine.
