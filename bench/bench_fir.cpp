@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/cycle_rate.h"
 #include "virtualizer/dsp_primitives.h"
 #include "virtualizer/fir_kernel.h"
 
@@ -44,9 +45,14 @@ const Signal &TheSignal() {
   return signal;
 }
 
-void ReportFlops(benchmark::State &state) {
-  state.counters["FLOPS"] = benchmark::Counter(2.0 * kTaps * kFrames, benchmark::Counter::kIsIterationInvariantRate,
+// FLOPS, and multiply-adds per cycle of the measured core clock (16 is the bound of two
+// 8-lane multiplies and two 8-lane additions per cycle).
+void ReportFlops(benchmark::State &state, double filters = 1.0) {
+  const double multiplyAdds = filters * kTaps * kFrames;
+  state.counters["FLOPS"] = benchmark::Counter(2.0 * multiplyAdds, benchmark::Counter::kIsIterationInvariantRate,
                                                benchmark::Counter::OneK::kIs1000);
+  state.counters["MAC_per_cycle"] =
+      benchmark::Counter(multiplyAdds / bench::CycleRate(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_FirSrFilter(benchmark::State &state, FirKernelId id) {
