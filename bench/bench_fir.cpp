@@ -106,6 +106,28 @@ void BM_BareKernel(benchmark::State &state, FirKernelId id) {
   ReportFlops(state);
 }
 
+// The two-filter kernel: a speaker's direct and cross filters over one window.
+void BM_BareTwoFilterKernel(benchmark::State &state, FirKernelId id) {
+  const FirKernel *kernel = FirKernelFor(id);
+  if (kernel == nullptr) {
+    state.SkipWithError("kernel not supported on this processor");
+    return;
+  }
+  const Signal &s = TheSignal();
+  std::vector<float> tapsB(s.Taps.rbegin(), s.Taps.rend());
+  std::vector<float> outA(kFrames), outB(kFrames);
+  int32_t block = 1;
+  for (auto _ : state) {
+    kernel->FilterTwo(s.Taps.data(), tapsB.data(), kTaps, s.Input.data() + block * kFrames - (kTaps - 1),
+                      outA.data(), outB.data(), kFrames);
+    benchmark::DoNotOptimize(outA.data());
+    benchmark::DoNotOptimize(outB.data());
+    benchmark::ClobberMemory();
+    block = block % (kBlocks - 1) + 1;
+  }
+  ReportFlops(state, 2.0);
+}
+
 // What one would write without thinking about vectors: a history buffer and a double loop.
 void BM_PlainScalarLoop(benchmark::State &state) {
   const Signal &s = TheSignal();
@@ -154,6 +176,9 @@ BENCHMARK_CAPTURE(BM_FirSrFilter, reference, FirKernelId::Reference);
 BENCHMARK_CAPTURE(BM_BareKernel, avx2, FirKernelId::Avx2);
 BENCHMARK_CAPTURE(BM_BareKernel, sse2, FirKernelId::Sse2);
 BENCHMARK_CAPTURE(BM_BareKernel, reference, FirKernelId::Reference);
+BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, avx2, FirKernelId::Avx2);
+BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, sse2, FirKernelId::Sse2);
+BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, reference, FirKernelId::Reference);
 BENCHMARK(BM_PlainScalarLoop);
 
 BENCHMARK_MAIN();

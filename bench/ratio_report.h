@@ -1,5 +1,6 @@
-// A console reporter that also keeps each benchmark's time per iteration, so that a
-// benchmark program can print the ratios between its runs of one and the same process.
+// A console reporter that also keeps each benchmark's time per iteration (the fastest of
+// its repetitions), so that a benchmark program can print the ratios between the runs of
+// one and the same process.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+      // With repetitions the fastest counts: a busy machine only ever slows a run down.
+      const double seconds = run.real_accumulated_time / double(run.iterations);
+      const auto found = seconds_.find(run.benchmark_name());
+      if (found == seconds_.end() || seconds < found->second) seconds_[run.benchmark_name()] = seconds;
     }
   }
   // Seconds per iteration of a benchmark by its full name; 0 when it did not run.

@@ -23,6 +23,12 @@ void FirKernelReference(const float *taps, int32_t tapCount, const float *window
   }
 }
 
+void FirTwoFilterKernelReference(const float *tapsA, const float *tapsB, int32_t tapCount, const float *window,
+                                 float *outA, float *outB, int32_t count) {
+  FirKernelReference(tapsA, tapCount, window, outA, count);
+  FirKernelReference(tapsB, tapCount, window, outB, count);
+}
+
 namespace {
 
 #if defined(BVDSP_X86)
@@ -49,9 +55,9 @@ const bool gHasAvx2 = ProcessorHasAvx2();
 #endif
 
 const FirKernel kKernels[kFirKernelCount] = {
-    {FirKernelId::Reference, "reference", FirKernelReference},
-    {FirKernelId::Sse2, "sse2", FirKernelSse2},
-    {FirKernelId::Avx2, "avx2", FirKernelAvx2},
+    {FirKernelId::Reference, "reference", FirKernelReference, FirTwoFilterKernelReference},
+    {FirKernelId::Sse2, "sse2", FirKernelSse2, FirTwoFilterKernelSse2},
+    {FirKernelId::Avx2, "avx2", FirKernelAvx2, FirTwoFilterKernelAvx2},
 };
 
 const FirKernel *BestKernel() {

@@ -40,6 +40,25 @@ BVDSP_REALTIME void RunFirSlot(SurroundVirtualizer *state, int32_t slot, float *
   std::swap(fir.DelaySource, fir.DelayDestination);
 }
 
+// A speaker's direct filter in place on x and its cross filter on a copy of x. Both read
+// the same input, so they run in one pass over it whenever their histories agree (as
+// they do once both have run a block); otherwise copy, then one by one.
+BVDSP_REALTIME void RunDirectAndCross(SurroundVirtualizer *state, int32_t direct, int32_t cross, float *x, float *copy,
+                                      int32_t count) {
+  FirSlot &d = state->FirSlots[direct];
+  FirSlot &c = state->FirSlots[cross];
+  if (d.FirSpec != nullptr && c.FirSpec != nullptr && d.WorkBuffer == c.WorkBuffer &&
+      FirSrFilterFloatShared(x, count, {d.FirSpec, d.DelaySource, d.DelayDestination, x},
+                             {c.FirSpec, c.DelaySource, c.DelayDestination, copy}, d.WorkBuffer)) {
+    std::swap(d.DelaySource, d.DelayDestination);
+    std::swap(c.DelaySource, c.DelayDestination);
+    return;
+  }
+  std::memcpy(copy, x, sizeof(float) * size_t(count));
+  RunFirSlot(state, direct, x, count);
+  RunFirSlot(state, cross, copy, count);
+}
+
 // A speaker pair into front left and right: its direct filters on the speakers, its cross
 // filters and delays on copies, then fl += g·(left + B), fr += g·(right + A), the pair
 // sum in single precision, the product and the addition in double.
@@ -56,12 +75,8 @@ BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const PairRoute &rout
   float *right = ch[route.right] + offset;
   float *a = state->PairScratchA;
   float *b = state->PairScratchB;
-  std::memcpy(a, left, sizeof(float) * size_t(count));
-  std::memcpy(b, right, sizeof(float) * size_t(count));
-  RunFirSlot(state, route.directLeft, left, count);
-  RunFirSlot(state, route.directRight, right, count);
-  RunFirSlot(state, route.crossA, a, count);
-  RunFirSlot(state, route.crossB, b, count);
+  RunDirectAndCross(state, route.directLeft, route.crossA, left, a, count);
+  RunDirectAndCross(state, route.directRight, route.crossB, right, b, count);
   DelayLineProcess(delayA, a, a, count);
   DelayLineProcess(delayB, b, b, count);
 

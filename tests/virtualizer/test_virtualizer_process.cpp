@@ -384,6 +384,40 @@ TEST(VirtualizerProcessRender, FollowsThePairRoutingAndTheGainPrecisions) {
   }
 }
 
+// A speaker's direct and cross filters read the same samples, but each continues from
+// its own history: here the two histories hold impulses at different places (as after a
+// reload that reset only one of them), so front left rings with the direct filter's taps
+// from one place and front right with the cross filter's from the other.
+TEST(VirtualizerProcessRender, DirectAndCrossFiltersContinueTheirOwnHistories) {
+  VirtualizerPtr v = RenderingVirtualizer();
+  Noise noise{0x5eed5};
+  float direct[64], cross[64];
+  noise.Fill(direct, 64);
+  noise.Fill(cross, 64);
+  LoadFirSlot(v.get(), 0, 1, direct, 64);
+  LoadFirSlot(v.get(), 1, 1, cross, 64);
+  constexpr int32_t kDirectAt = 40, kCrossAt = 50;  // history index, oldest first
+  v->FirSlots[0].DelaySource[kDirectAt] = 1.0f;
+  v->FirSlots[1].DelaySource[kCrossAt] = 1.0f;
+
+  Block block(64);  // silence; gains 1 and cross delays 0 by default
+  Process(v.get(), block, kMask71, kMaskStereo);
+  // The impulse sits 63 - at samples before the block: output n sees it through tap n + 63 - at.
+  for (int32_t n = 0; n < 64; ++n) {
+    const float fl = n <= kDirectAt ? direct[n + 63 - kDirectAt] : 0.0f;
+    const float fr = n <= kCrossAt ? cross[n + 63 - kCrossAt] : 0.0f;
+    ASSERT_EQ(block[SlotFrontLeft][n], fl) << n;
+    ASSERT_EQ(block[SlotFrontRight][n], fr) << n;
+  }
+  // Both histories now hold the same silent block: the next silent block stays silent.
+  Block next(64);
+  Process(v.get(), next, kMask71, kMaskStereo);
+  for (int32_t n = 0; n < 64; ++n) {
+    ASSERT_EQ(next[SlotFrontLeft][n], 0.0f) << n;
+    ASSERT_EQ(next[SlotFrontRight][n], 0.0f) << n;
+  }
+}
+
 TEST(VirtualizerProcessEmptyBlock, ChangesNoState) {
   for (const bool testMode : {false, true}) {
     for (const int32_t frames : {0, -3}) {
