@@ -1,6 +1,9 @@
 // BVDSPAPI_Process over 512-frame blocks: time per block and the real-time factor at
-// 48 kHz (block duration over processing time; above 1 is faster than real time).
+// 48 kHz (block duration over processing time; above 1 is faster than real time). The run
+// ends with the cost of one idle channel mapper's turn: the block with it less the block
+// without any component, both from this run.
 #include "bench/bench_host.h"
+#include "bench/ratio_report.h"
 
 namespace {
 
@@ -13,6 +16,12 @@ void EffectsOffSevenOneToStereo(benchmark::State &state) {
   bench.SetU8(0, -2, 0);
   const uint8_t highPass[9] = {1, 0, 0, 0xF0, 0x42, 0x81, 0x04, 0x35, 0x3F};  // on, 120 Hz, Q 0.7071
   BVDSPAPI_SetParameter(bench.instance, 0, -23, 0, highPass, sizeof(highPass));
+  RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
+}
+
+// Effects on, no component: the frame's gains alone.
+void NoComponentSevenOneToStereo(benchmark::State &state) {
+  BenchHost bench;
   RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
 }
 
@@ -33,6 +42,15 @@ void ChannelMapperStereoToSevenOne(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(EffectsOffSevenOneToStereo);
+BENCHMARK(NoComponentSevenOneToStereo);
 BENCHMARK(ChannelMapperSevenOneToStereo);
 BENCHMARK(ChannelMapperStereoToSevenOne);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+  return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter &r) {
+    const double with = r.Seconds("ChannelMapperSevenOneToStereo"), without = r.Seconds("NoComponentSevenOneToStereo");
+    if (with > 0.0 && without > 0.0) {
+      std::printf("%-60s %8.2f us\n", "idle channel mapper's turn, 7.1 in, 512 frames", (with - without) * 1e6);
+    }
+  });
+}

@@ -23,25 +23,32 @@ BVDSP_REALTIME bool ThreadFlushesDenormals() {
 }
 
 // Whether any sample is a signalling NaN: magnitude bits above infinity's and the quiet
-// bit (0x00400000) clear.
+// bit (0x00400000) clear. NaNs are rare, so the vector pass only looks for any NaN, one
+// unordered compare per two vectors, and the exact test runs where it found one.
+BVDSP_REALTIME bool IsSignallingNaN(const float *sample) {
+  uint32_t bits;
+  std::memcpy(&bits, sample, sizeof(bits));
+  bits &= 0x7FFFFFFFu;
+  return bits > 0x7F800000u && bits < 0x7FC00000u;
+}
+
 BVDSP_REALTIME bool HasSignallingNaN(const float *samples, int32_t frames) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
-  const __m128i infinity = _mm_set1_epi32(0x7F800000);
-  const __m128i quiet = _mm_set1_epi32(0x7FC00000);
-  __m128i any = _mm_setzero_si128();
-  for (; i + 4 <= frames; i += 4) {
-    const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(samples + i)), magnitude);
-    any = _mm_or_si128(any, _mm_and_si128(_mm_cmpgt_epi32(bits, infinity), _mm_cmplt_epi32(bits, quiet)));
+  __m128 anyNaN = _mm_setzero_ps();
+  for (; i + 16 <= frames; i += 16) {
+    const __m128 a = _mm_cmpunord_ps(_mm_loadu_ps(samples + i), _mm_loadu_ps(samples + i + 4));
+    const __m128 b = _mm_cmpunord_ps(_mm_loadu_ps(samples + i + 8), _mm_loadu_ps(samples + i + 12));
+    anyNaN = _mm_or_ps(anyNaN, _mm_or_ps(a, b));
   }
-  if (_mm_movemask_epi8(any) != 0) return true;
+  if (_mm_movemask_ps(anyNaN) != 0) {
+    for (int32_t j = 0; j < i; ++j) {
+      if (IsSignallingNaN(samples + j)) return true;
+    }
+  }
 #endif
   for (; i < frames; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, samples + i, sizeof(bits));
-    bits &= 0x7FFFFFFFu;
-    if (bits > 0x7F800000u && bits < 0x7FC00000u) return true;
+    if (IsSignallingNaN(samples + i)) return true;
   }
   return false;
 }
