@@ -87,6 +87,44 @@ void BM_FirSrFilter(benchmark::State &state, FirKernelId id) {
   SelectBestFirKernel();
 }
 
+// A speaker's direct and cross filters through the engine's call for both, history and all.
+void BM_FirSrFilterShared(benchmark::State &state, FirKernelId id) {
+  if (!SelectFirKernel(id)) {
+    state.SkipWithError("kernel not supported on this processor");
+    return;
+  }
+  const Signal &s = TheSignal();
+  std::vector<float> tapsB(s.Taps.rbegin(), s.Taps.rend());
+  int32_t specBytes = 0, workBytes = 0, unused = 0;
+  FirSrGetSize(kTaps, &specBytes, &unused);
+  FirSrGetSize(128, &unused, &workBytes);
+  auto *specA = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+  auto *specB = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+  uint8_t *work = AllocBytes(workBytes);
+  float *lines[4] = {AllocFloats(kTaps - 1), AllocFloats(kTaps - 1), AllocFloats(kTaps - 1), AllocFloats(kTaps - 1)};
+  float *outA = AllocFloats(kFrames), *outB = AllocFloats(kFrames);
+  FirSrInitFloat(s.Taps.data(), kTaps, specA);
+  FirSrInitFloat(tapsB.data(), kTaps, specB);
+  int32_t block = 0;
+  for (auto _ : state) {
+    FirSrFilterFloatShared(s.Input.data() + block * kFrames, kFrames, {specA, lines[0], lines[1], outA},
+                           {specB, lines[2], lines[3], outB}, work);
+    std::swap(lines[0], lines[1]);
+    std::swap(lines[2], lines[3]);
+    benchmark::DoNotOptimize(outA);
+    benchmark::DoNotOptimize(outB);
+    benchmark::ClobberMemory();
+    block = (block + 1) % kBlocks;
+  }
+  ReportFlops(state, 2.0);
+  for (void *p : {static_cast<void *>(specA), static_cast<void *>(specB), static_cast<void *>(work),
+                  static_cast<void *>(outA), static_cast<void *>(outB)}) {
+    FreeBlock(p);
+  }
+  for (float *line : lines) FreeBlock(line);
+  SelectBestFirKernel();
+}
+
 // The kernel on a prepared [history | block] window, without the copies around it.
 void BM_BareKernel(benchmark::State &state, FirKernelId id) {
   const FirKernel *kernel = FirKernelFor(id);
@@ -170,12 +208,19 @@ BENCHMARK(BM_LiquidFirfilt);
 
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_FirSrFilter, avx512, FirKernelId::Avx512);
 BENCHMARK_CAPTURE(BM_FirSrFilter, avx2, FirKernelId::Avx2);
 BENCHMARK_CAPTURE(BM_FirSrFilter, sse2, FirKernelId::Sse2);
 BENCHMARK_CAPTURE(BM_FirSrFilter, reference, FirKernelId::Reference);
+BENCHMARK_CAPTURE(BM_FirSrFilterShared, avx512, FirKernelId::Avx512);
+BENCHMARK_CAPTURE(BM_FirSrFilterShared, avx2, FirKernelId::Avx2);
+BENCHMARK_CAPTURE(BM_FirSrFilterShared, sse2, FirKernelId::Sse2);
+BENCHMARK_CAPTURE(BM_FirSrFilterShared, reference, FirKernelId::Reference);
+BENCHMARK_CAPTURE(BM_BareKernel, avx512, FirKernelId::Avx512);
 BENCHMARK_CAPTURE(BM_BareKernel, avx2, FirKernelId::Avx2);
 BENCHMARK_CAPTURE(BM_BareKernel, sse2, FirKernelId::Sse2);
 BENCHMARK_CAPTURE(BM_BareKernel, reference, FirKernelId::Reference);
+BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, avx512, FirKernelId::Avx512);
 BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, avx2, FirKernelId::Avx2);
 BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, sse2, FirKernelId::Sse2);
 BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, reference, FirKernelId::Reference);

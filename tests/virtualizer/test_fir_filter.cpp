@@ -132,13 +132,22 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
   EXPECT_NE(FirKernelFor(FirKernelId::Sse2), nullptr);
   EXPECT_EQ(FirKernelFor(static_cast<FirKernelId>(7)), nullptr);
   EXPECT_FALSE(SelectFirKernel(static_cast<FirKernelId>(-1)));
-  if (!FirKernelSupported(FirKernelId::Avx2)) {
-    EXPECT_FALSE(SelectFirKernel(FirKernelId::Avx2));
-    EXPECT_EQ(FirKernelFor(FirKernelId::Avx2), nullptr);
+  for (const FirKernelId id : {FirKernelId::Avx2, FirKernelId::Avx512}) {
+    if (!FirKernelSupported(id)) {
+      EXPECT_FALSE(SelectFirKernel(id));
+      EXPECT_EQ(FirKernelFor(id), nullptr);
+    }
+  }
+  // AVX-512's kernels hand their tails to the AVX2 ones.
+  if (FirKernelSupported(FirKernelId::Avx512)) {
+    EXPECT_TRUE(FirKernelSupported(FirKernelId::Avx2));
   }
   // Without a test's choice the fastest supported kernel runs.
   SelectBestFirKernel();
-  EXPECT_EQ(ActiveFirKernel()->Id, FirKernelSupported(FirKernelId::Avx2) ? FirKernelId::Avx2 : FirKernelId::Sse2);
+  const FirKernelId best = FirKernelSupported(FirKernelId::Avx512) ? FirKernelId::Avx512
+                           : FirKernelSupported(FirKernelId::Avx2) ? FirKernelId::Avx2
+                                                                   : FirKernelId::Sse2;
+  EXPECT_EQ(ActiveFirKernel()->Id, best);
 }
 
 // Every vector kernel against the C reference, bit for bit, at the kernel level: all
@@ -146,10 +155,11 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
 TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
   const FirKernel *reference = FirKernelFor(FirKernelId::Reference);
   const int32_t tapCounts[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 63, 64, 65, 128};
-  bool ranAvx2 = false;
+  bool ranAvx2 = false, ranAvx512 = false;
   for (const FirKernel *kernel : SupportedKernels()) {
     if (kernel->Id == FirKernelId::Reference) continue;
     ranAvx2 |= kernel->Id == FirKernelId::Avx2;
+    ranAvx512 |= kernel->Id == FirKernelId::Avx512;
     for (int32_t tapCount : tapCounts) {
       const uint32_t seed = 1000u + static_cast<uint32_t>(tapCount);
       TestRandom random(seed);
@@ -169,6 +179,7 @@ TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
     }
   }
   if (!ranAvx2) GTEST_LOG_(INFO) << "this processor has no AVX2: only the SSE2 kernel was compared";
+  if (!ranAvx512) GTEST_LOG_(INFO) << "this processor has no AVX-512: its kernels were not compared";
 }
 
 // The two-filter kernels against two runs of the C reference over the same window, bit
