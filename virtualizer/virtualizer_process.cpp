@@ -11,6 +11,7 @@
 
 #include "engine/atomic_fields.h"
 #include "engine/speaker_layout.h"
+#include "virtualizer/render_mix.h"
 #include "virtualizer/surround_virtualizer.h"
 
 namespace bvdsp {
@@ -27,6 +28,7 @@ struct RenderSettings {
   float dry;      // 1 - w, in single precision
   bool lfeOn;
   bool eqOn;
+  const RenderMixLoops *mix;  // the mixing loops of this processor
 };
 
 // Runs FIR slot k in place on count samples of x; a slot without a filter leaves x as it is.
@@ -68,9 +70,9 @@ struct PairRoute {
   int32_t crossA, crossB;           // FIR slots on the copies
 };
 
-BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const PairRoute &route, CrossDelayLine *delayA,
-                               CrossDelayLine *delayB, double gain, float *const ch[8], int32_t offset,
-                               int32_t count, bool replace) {
+BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const RenderMixLoops &mix, const PairRoute &route,
+                               CrossDelayLine *delayA, CrossDelayLine *delayB, double gain, float *const ch[8],
+                               int32_t offset, int32_t count, bool replace) {
   float *left = ch[route.left] + offset;
   float *right = ch[route.right] + offset;
   float *a = state->PairScratchA;
@@ -83,28 +85,10 @@ BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const PairRoute &rout
   float *fl = ch[SlotFrontLeft] + offset;
   float *fr = ch[SlotFrontRight] + offset;
   if (replace) {
-    for (int32_t i = 0; i < count; ++i) {
-      const float sumL = left[i] + b[i];
-      const float sumR = right[i] + a[i];
-      fl[i] = float(gain * double(sumL));
-      fr[i] = float(gain * double(sumR));
-    }
+    // The front pair's own speakers are front left and right.
+    mix.PairIntoFront(fl, fr, a, b, gain, count);
   } else {
-    for (int32_t i = 0; i < count; ++i) {
-      const float sumL = left[i] + b[i];
-      const float sumR = right[i] + a[i];
-      fl[i] = float(double(fl[i]) + gain * double(sumL));
-      fr[i] = float(double(fr[i]) + gain * double(sumR));
-    }
-  }
-}
-
-// fl += g·x and fr += g·x in double precision with one rounding.
-BVDSP_REALTIME void AddToFront(float *fl, float *fr, const float *x, double gain, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const double scaled = gain * double(x[i]);
-    fl[i] = float(double(fl[i]) + scaled);
-    fr[i] = float(double(fr[i]) + scaled);
+    mix.PairAddIntoFront(fl, fr, left, right, a, b, gain, count);
   }
 }
 
@@ -125,44 +109,27 @@ BVDSP_REALTIME void RenderPiece(SurroundVirtualizer *state, const RenderSettings
 
   // The fixed downmix, taken before any buffer changes; it carries the LFE even while
   // the LFE path is off.
+  const RenderMixLoops &mix = *settings.mix;
   if (settings.wet != 1.0f) {
-    for (int32_t i = 0; i < count; ++i) {
-      float l = fl[i];
-      float r = fr[i];
-      l = l + kDownmixLevel * fc[i];
-      r = r + kDownmixLevel * fc[i];
-      l = l + kDownmixLevel * lfe[i];
-      r = r + kDownmixLevel * lfe[i];
-      l = l + kDownmixLevel * bl[i];
-      r = r + kDownmixLevel * br[i];
-      if (settings.mask == kMask71) {
-        l = l + kDownmixLevel * sl[i];
-        r = r + kDownmixLevel * sr[i];
-      }
-      dl[i] = l;
-      dr[i] = r;
-    }
+    mix.DryDownmix(dl, dr, fl, fr, fc, lfe, bl, br, sl, sr, kDownmixLevel, settings.mask == kMask71, count);
   }
 
-  RenderPair(state, {SlotFrontLeft, SlotFrontRight, 0, 3, 1, 2}, &state->FrontCrossDelayA, &state->FrontCrossDelayB,
-             state->FrontGroup.Gain, ch, offset, count, true);
-  RenderPair(state, {SlotBackLeft, SlotBackRight, 8, 11, 9, 10}, &state->BackCrossDelayA, &state->BackCrossDelayB,
-             state->BackGroup.Gain, ch, offset, count, false);
+  RenderPair(state, mix, {SlotFrontLeft, SlotFrontRight, 0, 3, 1, 2}, &state->FrontCrossDelayA,
+             &state->FrontCrossDelayB, state->FrontGroup.Gain, ch, offset, count, true);
+  RenderPair(state, mix, {SlotBackLeft, SlotBackRight, 8, 11, 9, 10}, &state->BackCrossDelayA,
+             &state->BackCrossDelayB, state->BackGroup.Gain, ch, offset, count, false);
   if (withSides) {
-    RenderPair(state, {SlotSideLeft, SlotSideRight, 12, 15, 13, 14}, &state->SideCrossDelayA,
+    RenderPair(state, mix, {SlotSideLeft, SlotSideRight, 12, 15, 13, 14}, &state->SideCrossDelayA,
                &state->SideCrossDelayB, state->SideGroup.Gain, ch, offset, count, false);
   }
 
   float *centre = ch[SlotFrontCentre] + offset;
   RunFirSlot(state, 4, centre, count);
-  AddToFront(fl, fr, centre, state->CentreGroup.Gain, count);
+  mix.AddIntoFront(fl, fr, centre, state->CentreGroup.Gain, count);
 
   if (settings.lfeOn) {
     BiquadSectionProcess(&state->LfeLowPassSection, lfe, lfe, count);
-    for (int32_t i = 0; i < count; ++i) {
-      lfe[i] = kLfeLevel * lfe[i];
-    }
-    AddToFront(fl, fr, lfe, state->LfeGain, count);
+    mix.ScaleAndAddIntoFront(fl, fr, lfe, kLfeLevel, state->LfeGain, count);
   }
 
   if (settings.eqOn) {
@@ -170,12 +137,7 @@ BVDSP_REALTIME void RenderPiece(SurroundVirtualizer *state, const RenderSettings
     BiquadSectionProcess(&state->OutputEqSectionR, fr, fr, count);
   }
 
-  if (settings.wet != 1.0f) {
-    for (int32_t i = 0; i < count; ++i) {
-      fl[i] = settings.dry * dl[i] + settings.wet * fl[i];
-      fr[i] = settings.dry * dr[i] + settings.wet * fr[i];
-    }
-  }
+  if (settings.wet != 1.0f) mix.DryWetMix(fl, fr, dl, dr, settings.dry, settings.wet, count);
 }
 
 // Replaces the block with the test tone in one speaker slot. The tone settings cross
@@ -252,6 +214,7 @@ void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const 
   settings.dry = 1.0f - settings.wet;
   settings.lfeOn = state->LfeEnable != 0;
   settings.eqOn = LoadRelaxed(state->OutputEqEnable) != 0;
+  settings.mix = ActiveRenderMixLoops();
 
   // The scratch and downmix buffers hold kScratchFrames samples: a longer block is
   // rendered in consecutive pieces, which gives the same samples as one long pass
