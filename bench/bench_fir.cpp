@@ -1,7 +1,8 @@
-// The 64-tap FIR alone, in GFLOP/s (2·64 flops per output sample), on 512-frame
-// blocks: our filter through each kernel (the engine's call, history and all), the bare
-// kernels, a plain scalar loop and, when it is installed, liquid-dsp's firfilt_rrrf on
-// the same taps and signal.
+// The 64-tap FIR alone on 512-frame blocks, in GFLOP/s (2·64 flops per output sample)
+// and multiply-adds per cycle: our filter through each kernel (the engine's call, history
+// and all, for one filter and for a speaker's two over one input), the bare kernels, a
+// plain scalar loop and, when it is installed, liquid-dsp's firfilt_rrrf on the same
+// taps and signal. The run ends with the kernels side by side in multiply-adds per cycle.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -226,4 +227,55 @@ BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, sse2, FirKernelId::Sse2);
 BENCHMARK_CAPTURE(BM_BareTwoFilterKernel, reference, FirKernelId::Reference);
 BENCHMARK(BM_PlainScalarLoop);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The kernels side by side in multiply-adds per cycle on a prepared window, each timed
+// against the clock of the same moment (see CyclesPerCall); the bound on AVX2 is 16 a
+// cycle (two 8-lane multiplies and two 8-lane additions).
+void PrintMultiplyAddsPerCycle() {
+  const Signal &s = TheSignal();
+  const std::vector<float> tapsB(s.Taps.rbegin(), s.Taps.rend());
+  std::vector<float> outA(kFrames), outB(kFrames);
+  const float *window = s.Input.data() + 5 * kFrames - (kTaps - 1);
+  std::printf("\nmultiply-adds per cycle, %d taps, %d outputs a call:\n", kTaps, kFrames);
+  const struct {
+    FirKernelId id;
+    const char *label;
+  } kernels[] = {{FirKernelId::Reference, "C reference"},
+                 {FirKernelId::Sse2, "SSE2"},
+                 {FirKernelId::Avx2, "AVX2"},
+                 {FirKernelId::Avx512, "AVX-512"}};
+  for (const auto &k : kernels) {
+    const FirKernel *kernel = FirKernelFor(k.id);
+    if (kernel == nullptr) {
+      std::printf("  %-10s not supported here\n", k.label);
+      continue;
+    }
+    const int32_t calls = k.id == FirKernelId::Reference ? 4 : 64;
+    const double one = bench::CyclesPerCall([&] {
+      kernel->Filter(s.Taps.data(), kTaps, window, outA.data(), kFrames);
+      benchmark::DoNotOptimize(outA.data());
+      benchmark::ClobberMemory();
+    }, calls);
+    const double two = bench::CyclesPerCall([&] {
+      kernel->FilterTwo(s.Taps.data(), tapsB.data(), kTaps, window, outA.data(), outB.data(), kFrames);
+      benchmark::DoNotOptimize(outA.data());
+      benchmark::DoNotOptimize(outB.data());
+      benchmark::ClobberMemory();
+    }, calls / 2);
+    std::printf("  %-10s one filter %6.2f   two filters over one window %6.2f\n", k.label, kTaps * kFrames / one,
+                2.0 * kTaps * kFrames / two);
+  }
+  std::printf("  (target for the two-filter kernel: 13 or more)\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintMultiplyAddsPerCycle();
+  benchmark::Shutdown();
+  return 0;
+}

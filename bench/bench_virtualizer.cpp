@@ -4,6 +4,7 @@
 // OpenAL Soft's HRTF render of the same 7.1 stream. The run ends with ratios from this
 // one run: OpenAL Soft over our block, and our block over its multiply-add bound (13
 // filters of 64 taps, 832 multiply-adds per frame, at 16 per cycle of the measured clock).
+// With --benchmark_repetitions the fastest repetition of each counts.
 #include "bench/bench_host.h"
 #include "bench/cycle_rate.h"
 #include "bench/openal_hrtf_render.h"
@@ -96,6 +97,12 @@ int main(int argc, char **argv) {
     const double bound = kMultiplyAddsPerFrame * 512 / kMultiplyAddsPerCycle / cycles;
     std::printf("measured core clock: %.3f GHz; multiply-add bound of a 512-frame block: %.2f us\n", cycles * 1e-9,
                 bound * 1e6);
+    r.PrintMicroseconds("our 7.1 block, 512 frames", block);
+    r.PrintMicroseconds("our 7.1 block, 64 frames", r.Seconds("VirtualizerSevenOneToStereo/64"));
+    r.PrintMicroseconds("our 7.1 block, 1 frame", r.Seconds("VirtualizerSevenOneToStereo/1"));
+    r.PrintMicroseconds("our 7.1 block, 512 frames, analysers on", r.Seconds("VirtualizerSevenOneToStereoAnalysersOn/512"));
+    r.PrintMicroseconds("our 7.1 block, 512 frames, full chain", r.Seconds("VirtualizerSevenOneToStereoFullChain/512"));
+    r.PrintMicroseconds("OpenAL Soft HRTF 7.1 block, 512 frames", r.Seconds("OpenAlSoftHrtfSevenOneToStereo/512"));
     r.PrintRatio("OpenAL Soft HRTF / our 7.1 block at 512 frames (target >= 8)",
                  r.Seconds("OpenAlSoftHrtfSevenOneToStereo/512"), block);
     r.PrintRatio("our 7.1 block at 512 frames / multiply-add bound (target <= 1.8)", block, bound);

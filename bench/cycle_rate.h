@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace bench {
 
-inline double MeasureCycleRateOnce() {
-  constexpr int64_t kLoops = 4000000;
+inline double MeasureCycleRateOnce(int64_t kLoops = 4000000) {
   constexpr int64_t kAddsPerLoop = 50;
   uint64_t chain = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -33,6 +33,24 @@ inline double CycleRate() {
     return best;
   }();
   return rate;
+}
+
+// Cycles that one call of fn takes, where the clock moves with the load of the machine:
+// each round times a batch of calls and then a short chain of additions (the clock of
+// that moment); the median of the rounds' products drops the rounds that another
+// program interrupted.
+template <class Fn>
+double CyclesPerCall(Fn fn, int32_t callsPerRound = 64, int32_t rounds = 61) {
+  std::vector<double> cycles;
+  fn();  // warm the caches
+  for (int32_t round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < callsPerRound; ++i) fn();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cycles.push_back(seconds / callsPerRound * MeasureCycleRateOnce(4000));
+  }
+  std::sort(cycles.begin(), cycles.end());
+  return cycles[cycles.size() / 2];
 }
 
 }  // namespace bench

@@ -28,6 +28,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto found = seconds_.find(name);
     return found == seconds_.end() ? 0.0 : found->second;
   }
+  // "label: time in microseconds", skipped when it did not run.
+  void PrintMicroseconds(const char *label, double seconds) const {
+    if (seconds <= 0.0) {
+      std::printf("%-60s  n/a\n", label);
+      return;
+    }
+    std::printf("%-60s %8.2f us\n", label, seconds * 1e6);
+  }
   // "label: a / b = ratio", skipped when either did not run.
   void PrintRatio(const char *label, double numerator, double denominator) const {
     if (numerator <= 0.0 || denominator <= 0.0) {
