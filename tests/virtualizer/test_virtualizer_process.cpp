@@ -418,6 +418,32 @@ TEST(VirtualizerProcessRender, DirectAndCrossFiltersContinueTheirOwnHistories) {
   }
 }
 
+// A host may hand one buffer for both speakers of a pair. Both copies for the cross
+// paths are taken before either direct filter runs, and the two direct filters then run
+// one after the other on the shared buffer. One-tap filters (powers of two) make every
+// path exact; the back pair is shown, everything else is silent.
+TEST(VirtualizerProcessRender, OneBufferForBothSpeakersOfAPair) {
+  VirtualizerPtr v = RenderingVirtualizer();
+  const float scale[4] = {0.5f, 0.25f, 0.125f, 2.0f};  // slots 8, 9, 10, 11
+  for (int32_t k = 0; k < 4; ++k) {
+    float taps[64] = {};
+    taps[0] = scale[k];
+    LoadFirSlot(v.get(), 8 + k, 1, taps, 64);
+  }
+  Block block(100);
+  Noise{0x5eed6}.Fill(block[SlotBackLeft], 100);
+  const std::vector<float> x = block.data[SlotBackLeft];
+  block.pointers[SlotBackRight] = block.pointers[SlotBackLeft];
+  Process(v.get(), block, kMask71, kMaskStereo);
+  for (int32_t i = 0; i < 100; ++i) {
+    const float direct = scale[3] * (scale[0] * x[size_t(i)]);  // slot 8, then slot 11, in place
+    const float fl = float(0.0 + 1.0 * double(direct + scale[2] * x[size_t(i)]));  // + slot 10 on the copy
+    const float fr = float(0.0 + 1.0 * double(direct + scale[1] * x[size_t(i)]));  // + slot 9 on the copy
+    ASSERT_EQ(block[SlotFrontLeft][i], fl) << i;
+    ASSERT_EQ(block[SlotFrontRight][i], fr) << i;
+  }
+}
+
 TEST(VirtualizerProcessEmptyBlock, ChangesNoState) {
   for (const bool testMode : {false, true}) {
     for (const int32_t frames : {0, -3}) {
