@@ -2,7 +2,9 @@
 // Each lane runs the reference arithmetic of fir_kernel.h (one accumulator per
 // output, ascending taps, separate multiply and add), so the results equal the C
 // reference bit for bit. Eight accumulators (32 outputs) are in flight to cover the
-// latency of the dependent additions.
+// latency of the dependent additions. The two-filter kernel runs a speaker's direct
+// and cross filters over one window: each loaded input vector feeds both filters'
+// multiplies, which halves the loads per multiply-add.
 #include <emmintrin.h>
 
 #include "virtualizer/fir_kernel.h"
@@ -58,10 +60,6 @@ void FirKernelSse2(const float *taps, int32_t tapCount, const float *window, flo
   }
   if (n < count) FirKernelReference(taps, tapCount, window + n, out + n, count - n);
 }
-
-}  // namespace bvdsp
-
-namespace bvdsp {
 
 namespace {
 
