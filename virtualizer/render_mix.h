@@ -47,7 +47,7 @@ BVDSP_REALTIME const RenderMixLoops *ActiveRenderMixLoops();
 // The loops themselves, for the per-instruction-set files to instantiate.
 namespace render_mix {
 
-inline void PairIntoFront(float *fl, float *fr, const float *a, const float *b, double gain, int32_t count) {
+BVDSP_REALTIME inline void PairIntoFront(float *fl, float *fr, const float *a, const float *b, double gain, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const float sumL = fl[i] + b[i];
     const float sumR = fr[i] + a[i];
@@ -56,7 +56,7 @@ inline void PairIntoFront(float *fl, float *fr, const float *a, const float *b, 
   }
 }
 
-inline void PairAddIntoFront(float *fl, float *fr, const float *left,
+BVDSP_REALTIME inline void PairAddIntoFront(float *fl, float *fr, const float *left,
                              const float *right, const float *a, const float *b,
                              double gain, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
@@ -67,7 +67,7 @@ inline void PairAddIntoFront(float *fl, float *fr, const float *left,
   }
 }
 
-inline void AddIntoFront(float *fl, float *fr, const float *x, double gain,
+BVDSP_REALTIME inline void AddIntoFront(float *fl, float *fr, const float *x, double gain,
                          int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const double scaled = gain * double(x[i]);
@@ -76,7 +76,7 @@ inline void AddIntoFront(float *fl, float *fr, const float *x, double gain,
   }
 }
 
-inline void ScaleAndAddIntoFront(float *fl, float *fr, float *x, float level, double gain, int32_t count) {
+BVDSP_REALTIME inline void ScaleAndAddIntoFront(float *fl, float *fr, float *x, float level, double gain, int32_t count) {
   // Two passes, as two stages: the whole of x is scaled before any addition.
   for (int32_t i = 0; i < count; ++i) x[i] = level * x[i];
   AddIntoFront(fl, fr, x, gain, count);
@@ -84,7 +84,7 @@ inline void ScaleAndAddIntoFront(float *fl, float *fr, float *x, float level, do
 
 // One side of the downmix (a run-time alias check per buffer: two sides in one loop
 // would need more checks than the compiler versions a loop for).
-inline void DryDownmixSide(float *d, const float *front, const float *fc, const float *lfe, const float *back,
+BVDSP_REALTIME inline void DryDownmixSide(float *d, const float *front, const float *fc, const float *lfe, const float *back,
                            const float *side, float level, int32_t count) {
   if (side != nullptr) {
     for (int32_t i = 0; i < count; ++i) {
@@ -106,14 +106,14 @@ inline void DryDownmixSide(float *d, const float *front, const float *fc, const 
   }
 }
 
-inline void DryDownmix(float *dl, float *dr, const float *fl, const float *fr, const float *fc, const float *lfe,
+BVDSP_REALTIME inline void DryDownmix(float *dl, float *dr, const float *fl, const float *fr, const float *fc, const float *lfe,
                        const float *bl, const float *br, const float *sl, const float *sr, float level, bool withSides,
                        int32_t count) {
   DryDownmixSide(dl, fl, fc, lfe, bl, withSides ? sl : nullptr, level, count);
   DryDownmixSide(dr, fr, fc, lfe, br, withSides ? sr : nullptr, level, count);
 }
 
-inline void DryWetMix(float *fl, float *fr, const float *dl,
+BVDSP_REALTIME inline void DryWetMix(float *fl, float *fr, const float *dl,
                       const float *dr, float dry, float wet, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     fl[i] = dry * dl[i] + wet * fl[i];

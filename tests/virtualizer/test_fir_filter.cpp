@@ -138,10 +138,6 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
       EXPECT_EQ(FirKernelFor(id), nullptr);
     }
   }
-  // AVX-512's kernels hand their tails to the AVX2 ones.
-  if (FirKernelSupported(FirKernelId::Avx512)) {
-    EXPECT_TRUE(FirKernelSupported(FirKernelId::Avx2));
-  }
   // Without a test's choice the fastest supported kernel runs.
   SelectBestFirKernel();
   const FirKernelId best = FirKernelSupported(FirKernelId::Avx512) ? FirKernelId::Avx512

@@ -1,8 +1,8 @@
 // FIR kernels for AVX-512 processors: sixteen consecutive outputs per 512-bit register.
 // Each lane runs the reference arithmetic of fir_kernel.h (one accumulator per output,
 // ascending taps, separate multiply and add), so the results equal the C reference bit
-// for bit. Outputs past the last whole register go to the AVX2 kernels, which give the
-// same bits; every processor with AVX-512F has AVX2, and the dispatch checks both.
+// for bit. The outputs past the last whole register run in one register with the lanes
+// past the end masked off.
 #include <immintrin.h>
 
 #include "virtualizer/fir_kernel.h"
@@ -60,6 +60,22 @@ inline void TwoFilterRun(const float *tapsA, const float *tapsB, int32_t tapCoun
   }
 }
 
+// The last count < 16 outputs of one or two filters in one register each: the lanes at
+// and past count are masked off, so their loads touch nothing past the window's end and
+// their stores nothing past out's.
+inline void TailRun(const float *tapsA, const float *tapsB, int32_t tapCount, const float *newest, float *outA,
+                    float *outB, int32_t count) {
+  const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1u);
+  __m512 a = _mm512_setzero_ps(), b = _mm512_setzero_ps();
+  for (int32_t k = 0; k < tapCount; ++k) {
+    const __m512 v = Pinned(_mm512_maskz_loadu_ps(lanes, newest - k));
+    a = _mm512_add_ps(a, _mm512_mul_ps(_mm512_set1_ps(tapsA[k]), v));
+    if (tapsB != nullptr) b = _mm512_add_ps(b, _mm512_mul_ps(_mm512_set1_ps(tapsB[k]), v));
+  }
+  _mm512_mask_storeu_ps(outA, lanes, a);
+  if (tapsB != nullptr) _mm512_mask_storeu_ps(outB, lanes, b);
+}
+
 }  // namespace
 
 void FirKernelAvx512(const float *taps, int32_t tapCount, const float *window, float *out, int32_t count) {
@@ -68,7 +84,7 @@ void FirKernelAvx512(const float *taps, int32_t tapCount, const float *window, f
   for (; n + 128 <= count; n += 128) OneFilterRun<8>(taps, tapCount, newest + n, out + n);
   for (; n + 32 <= count; n += 32) OneFilterRun<2>(taps, tapCount, newest + n, out + n);
   for (; n + 16 <= count; n += 16) OneFilterRun<1>(taps, tapCount, newest + n, out + n);
-  if (n < count) FirKernelAvx2(taps, tapCount, window + n, out + n, count - n);
+  if (n < count) TailRun(taps, nullptr, tapCount, newest + n, out + n, nullptr, count - n);
 }
 
 void FirTwoFilterKernelAvx512(const float *tapsA, const float *tapsB, int32_t tapCount, const float *window,
@@ -77,7 +93,7 @@ void FirTwoFilterKernelAvx512(const float *tapsA, const float *tapsB, int32_t ta
   int32_t n = 0;
   for (; n + 64 <= count; n += 64) TwoFilterRun<4>(tapsA, tapsB, tapCount, newest + n, outA + n, outB + n);
   for (; n + 16 <= count; n += 16) TwoFilterRun<1>(tapsA, tapsB, tapCount, newest + n, outA + n, outB + n);
-  if (n < count) FirTwoFilterKernelAvx2(tapsA, tapsB, tapCount, window + n, outA + n, outB + n, count - n);
+  if (n < count) TailRun(tapsA, tapsB, tapCount, newest + n, outA + n, outB + n, count - n);
 }
 
 }  // namespace bvdsp
