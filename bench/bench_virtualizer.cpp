@@ -4,11 +4,14 @@
 // OpenAL Soft's HRTF render of the same 7.1 stream. The run ends with ratios from this
 // one run: OpenAL Soft over our block, and our block over its multiply-add bound (13
 // filters of 64 taps, 832 multiply-adds per frame, at 16 per cycle of the measured clock).
-// With --benchmark_repetitions the fastest repetition of each counts.
+// With --benchmark_repetitions the fastest repetition of each counts; on a busy machine
+// add --benchmark_enable_random_interleaving=true, so that a burst of load does not fall
+// on all the repetitions of one benchmark.
 #include "bench/bench_host.h"
 #include "bench/cycle_rate.h"
 #include "bench/openal_hrtf_render.h"
 #include "bench/ratio_report.h"
+#include "virtualizer/fir_kernel.h"
 
 namespace {
 
@@ -41,6 +44,17 @@ void Run(benchmark::State &state, VirtualizerBench &host) {
 void VirtualizerSevenOneToStereo(benchmark::State &state) {
   VirtualizerBench bench;
   Run(state, bench);
+}
+
+// The render with the FIR kernels held to AVX2, as on a processor without AVX-512.
+void VirtualizerSevenOneToStereoAvx2Kernels(benchmark::State &state) {
+  if (!bvdsp::SelectFirKernel(bvdsp::FirKernelId::Avx2)) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  VirtualizerBench bench;
+  Run(state, bench);
+  bvdsp::SelectBestFirKernel();
 }
 
 // The same with both analysers fed every block.
@@ -87,6 +101,7 @@ BENCHMARK(OpenAlSoftHrtfSevenOneToStereo)->Arg(512);
 }  // namespace
 
 BENCHMARK(VirtualizerSevenOneToStereo)->Arg(512)->Arg(64)->Arg(1);
+BENCHMARK(VirtualizerSevenOneToStereoAvx2Kernels)->Arg(512);
 BENCHMARK(VirtualizerSevenOneToStereoAnalysersOn)->Arg(512);
 BENCHMARK(VirtualizerSevenOneToStereoFullChain)->Arg(512);
 
@@ -100,12 +115,17 @@ int main(int argc, char **argv) {
     r.PrintMicroseconds("our 7.1 block, 512 frames", block);
     r.PrintMicroseconds("our 7.1 block, 64 frames", r.Seconds("VirtualizerSevenOneToStereo/64"));
     r.PrintMicroseconds("our 7.1 block, 1 frame", r.Seconds("VirtualizerSevenOneToStereo/1"));
+    const double avx2 = r.Seconds("VirtualizerSevenOneToStereoAvx2Kernels/512");
+    r.PrintMicroseconds("our 7.1 block, 512 frames, FIR kernels held to AVX2", avx2);
     r.PrintMicroseconds("our 7.1 block, 512 frames, analysers on", r.Seconds("VirtualizerSevenOneToStereoAnalysersOn/512"));
     r.PrintMicroseconds("our 7.1 block, 512 frames, full chain", r.Seconds("VirtualizerSevenOneToStereoFullChain/512"));
     r.PrintMicroseconds("OpenAL Soft HRTF 7.1 block, 512 frames", r.Seconds("OpenAlSoftHrtfSevenOneToStereo/512"));
     r.PrintRatio("OpenAL Soft HRTF / our 7.1 block at 512 frames (target >= 8)",
                  r.Seconds("OpenAlSoftHrtfSevenOneToStereo/512"), block);
     r.PrintRatio("our 7.1 block at 512 frames / multiply-add bound (target <= 1.8)", block, bound);
+    r.PrintRatio("OpenAL Soft HRTF / our 7.1 block, AVX2 kernels", r.Seconds("OpenAlSoftHrtfSevenOneToStereo/512"),
+                 avx2);
+    r.PrintRatio("our 7.1 block, AVX2 kernels / multiply-add bound", avx2, bound);
     r.PrintRatio("analysers on / off at 512 frames", r.Seconds("VirtualizerSevenOneToStereoAnalysersOn/512"), block);
     r.PrintRatio("per frame: 64-frame block / 512-frame block",
                  r.Seconds("VirtualizerSevenOneToStereo/64") / 64, block / 512);
