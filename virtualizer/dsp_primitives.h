@@ -29,7 +29,7 @@ void ZeroFloats(float *data, int32_t count);  // null or count < 1: nothing
 // sized for the largest tap count in use) serves every filter of a component.
 // Each output is one float accumulator that adds taps[k]·x[n-k] in ascending k from
 // +0.0f, products and sums rounded to single precision: the results are the same bits
-// on every processor (AVX2, SSE2 or the C reference kernel, see fir_kernel.h).
+// on every processor (AVX-512, AVX2, SSE2 or the C reference kernel, see fir_kernel.h).
 struct FirSrSpec;
 constexpr int32_t kFirSrMaxTaps = 4096;
 // The work buffer holds [history | block] for blocks of up to this many frames; longer
