@@ -142,9 +142,9 @@ void RunComponent(DspInstance *instance, ComponentHeader *component, const Audio
       float *dry = buffers[k];
       const float *processed = instance->ScratchChannels[k];
       if (noPostGain) {
-        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + processed[i];
+        AddSamples(dry, processed, n);
       } else {
-        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + wet * processed[i];
+        AddScaledSamples(dry, processed, n, wet);
       }
     }
   } else {

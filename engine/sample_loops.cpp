@@ -69,6 +69,27 @@ void ScaleSamples(float *samples, int32_t frames, float gain) {
   for (; i < frames; ++i) samples[i] *= gain;
 }
 
+void AddSamples(float *dst, const float *src, int32_t frames) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+#endif
+  for (; i < frames; ++i) dst[i] = dst[i] + src[i];
+}
+
+void AddScaledSamples(float *dst, const float *src, int32_t frames, float gain) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 g = _mm_set1_ps(gain);
+  for (; i + 4 <= frames; i += 4) {
+    // Operands in the order the plain loop's compiled code has them, so that even a sum of
+    // two NaNs keeps the same one (the product's; the sample's in the product).
+    _mm_storeu_ps(dst + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i), g), _mm_loadu_ps(dst + i)));
+  }
+#endif
+  for (; i < frames; ++i) dst[i] = dst[i] + gain * src[i];
+}
+
 float PeakOfSamples(const float *samples, int32_t frames, float peak) {
   int32_t i = 0;
 #if defined(__SSE2__)

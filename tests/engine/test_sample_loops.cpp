@@ -125,3 +125,43 @@ TEST(PeakOfSamples, FollowsTheMeterRuleWhereverTheNaNsAndTheLargestSampleSit) {
     }
   }
 }
+
+// The parallel mode's sums, against the stated formula one sample at a time (the product
+// rounded before the sum), every length over the vector/tail splits, awkward values too;
+// only a sum of two NaNs is left to be any NaN.
+TEST(AddSamples, GiveTheStatedSumOfEverySample) {
+  const std::vector<float> values = AwkwardValues();
+  for (const bool scaled : {false, true}) {
+    for (const float gain : {0.5f, -3.0f, 1e-30f}) {
+      for (int32_t frames = 0; frames <= 19; ++frames) {
+        std::vector<float> dst(size_t(frames) + 1), src(size_t(frames) + 1);
+        for (int32_t i = 0; i < frames; ++i) {
+          dst[size_t(i)] = values[size_t(i) % values.size()] * 0.75f;
+          src[size_t(i)] = values[size_t(i * 5 + 3) % values.size()];
+        }
+        dst[size_t(frames)] = 42.0f;
+        std::vector<uint32_t> expected;
+        std::vector<bool> twoNaNs;  // which NaN a sum of two NaNs keeps is the compiler's operand order
+        for (int32_t i = 0; i < frames; ++i) {
+          volatile float product = scaled ? Product(src[size_t(i)], gain) : src[size_t(i)];
+          expected.push_back(Bits(dst[size_t(i)] + product));
+          twoNaNs.push_back(std::isnan(dst[size_t(i)]) && std::isnan(product));
+        }
+        if (scaled) {
+          AddScaledSamples(dst.data(), src.data(), frames, gain);
+        } else {
+          AddSamples(dst.data(), src.data(), frames);
+        }
+        for (int32_t i = 0; i < frames; ++i) {
+          if (twoNaNs[size_t(i)]) {
+            ASSERT_TRUE(std::isnan(dst[size_t(i)])) << i;
+            continue;
+          }
+          ASSERT_EQ(Bits(dst[size_t(i)]), expected[size_t(i)])
+              << (scaled ? "scaled" : "plain") << " gain " << gain << " frames " << frames << " sample " << i;
+        }
+        ASSERT_EQ(dst[size_t(frames)], 42.0f);
+      }
+    }
+  }
+}
