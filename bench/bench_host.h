@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "bvdsp.h"
@@ -45,26 +46,28 @@ struct BenchHost {
   }
 };
 
-inline StreamFormat Format(int32_t count, uint32_t mask) {
+inline StreamFormat Format(int32_t count, uint32_t mask, int32_t frames = kFrames) {
   StreamFormat f{};
   f.ChannelCount = count;
-  f.Frames = kFrames;
+  f.Frames = frames;
   f.SampleRate = uint32_t(kRate);
   bvdsp::SetFormatChannelMask(&f, mask);
   return f;
 }
 
 inline void RunBlocks(benchmark::State &state, BenchHost &host, const StreamFormat &in, const StreamFormat &out) {
+  const int32_t frames = std::max(in.Frames, out.Frames);
   for (auto _ : state) {
     // A fresh block each time, as a host hands over: in-place processing would otherwise
-    // drift the levels block after block. The copy (16 KB) is part of the measured time.
-    std::memcpy(host.samples, host.source, sizeof(host.samples));
+    // drift the levels block after block. The copy (8 channels of the block's frames) is
+    // part of the measured time.
+    for (int k = 0; k < 8; ++k) std::memcpy(host.samples[k], host.source[k], sizeof(float) * size_t(frames));
     BVDSPAPI_Process(host.instance, &host.block, &in, &out);
     benchmark::DoNotOptimize(host.samples[0][0]);
     benchmark::ClobberMemory();
   }
   state.counters["realtime_factor"] =
-      benchmark::Counter(double(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+      benchmark::Counter(double(state.iterations()) * frames / kRate, benchmark::Counter::kIsRate);
 }
 
 }  // namespace bench

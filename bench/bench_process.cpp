@@ -1,6 +1,9 @@
 // BVDSPAPI_Process over 512-frame blocks: time per block and the real-time factor at
-// 48 kHz (block duration over processing time; above 1 is faster than real time).
+// 48 kHz (block duration over processing time; above 1 is faster than real time). The run
+// ends with the cost of one idle channel mapper's turn: the block with it less the block
+// without any component, both from this run.
 #include "bench/bench_host.h"
+#include "bench/ratio_report.h"
 
 namespace {
 
@@ -35,6 +38,12 @@ void EffectsOffVirtualizerSevenOneToStereo(benchmark::State &state) {
   RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
 }
 
+// Effects on, no component: the frame's gains alone.
+void NoComponentSevenOneToStereo(benchmark::State &state) {
+  BenchHost bench;
+  RunBlocks(state, bench, Format(8, 0x63F), Format(2, 0x3));
+}
+
 void ChannelMapperSevenOneToStereo(benchmark::State &state) {
   BenchHost bench;
   BVDSPAPI_CreateComponent(bench.instance, BVDSP_COMPONENT_CHANNEL_MAPPER, 0, 48000, 48000);
@@ -54,6 +63,15 @@ void ChannelMapperStereoToSevenOne(benchmark::State &state) {
 BENCHMARK(EffectsOffSevenOneToStereo);
 BENCHMARK(EffectsOffSideToBackFiveOne);
 BENCHMARK(EffectsOffVirtualizerSevenOneToStereo);
+BENCHMARK(NoComponentSevenOneToStereo);
 BENCHMARK(ChannelMapperSevenOneToStereo);
 BENCHMARK(ChannelMapperStereoToSevenOne);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+  return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter &r) {
+    const double with = r.Seconds("ChannelMapperSevenOneToStereo"), without = r.Seconds("NoComponentSevenOneToStereo");
+    if (with > 0.0 && without > 0.0) {
+      std::printf("%-60s %8.2f us\n", "idle channel mapper's turn, 7.1 in, 512 frames", (with - without) * 1e6);
+    }
+  });
+}

@@ -33,3 +33,17 @@ if(TARGET bench_analyser)
     message(STATUS "FFTW 3 (fftw3f) not found: bench_analyser runs without its comparison")
   endif()
 endif()
+
+# OpenAL Soft (Debian's libopenal-dev) is the comparison of bench_virtualizer: its HRTF
+# render of the same 7.1 stream on a loopback device. Without it the benchmark runs ours alone.
+if(TARGET bench_virtualizer)
+  find_path(BVDSP_OPENAL_INCLUDE_DIR AL/alext.h)
+  find_library(BVDSP_OPENAL_LIBRARY openal)
+  if(BVDSP_OPENAL_INCLUDE_DIR AND BVDSP_OPENAL_LIBRARY)
+    target_include_directories(bench_virtualizer PRIVATE ${BVDSP_OPENAL_INCLUDE_DIR})
+    target_link_libraries(bench_virtualizer PRIVATE ${BVDSP_OPENAL_LIBRARY})
+    target_compile_definitions(bench_virtualizer PRIVATE BVDSP_HAVE_OPENAL=1)
+  else()
+    message(STATUS "OpenAL Soft not found: bench_virtualizer runs without its comparison")
+  endif()
+endif()

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/atomic_fields.h"
+#include "engine/sample_loops.h"
 #include "engine/speaker_layout.h"
 
 namespace bvdsp {
@@ -27,13 +28,7 @@ BVDSP_REALTIME void UpdatePeakMeters(DspInstance *instance, ComponentHeader *com
     return;
   }
   for (int32_t c = 0; c < count; ++c) {
-    float peak = component->PeakMeters[c];
-    const float *samples = buffers[c];
-    for (int32_t i = 0; i < frames; ++i) {
-      const float magnitude = std::fabs(samples[i]);
-      if (magnitude > peak) peak = magnitude;  // a NaN never replaces the meter
-    }
-    component->PeakMeters[c] = peak;
+    component->PeakMeters[c] = PeakOfSamples(buffers[c], frames, component->PeakMeters[c]);
   }
   component->MeterCount = count;
   LowerFlag(instance->MeterUpdateBusy);
@@ -64,10 +59,7 @@ BVDSP_REALTIME void RunComponentTurn(DspInstance *instance, ComponentHeader *com
 }  // namespace
 
 void GainStage(float *const *buffers, int32_t count, int32_t frames, float gain) {
-  for (int32_t c = 0; c < count; ++c) {
-    float *samples = buffers[c];
-    for (int32_t i = 0; i < frames; ++i) samples[i] *= gain;
-  }
+  for (int32_t c = 0; c < count; ++c) ScaleSamples(buffers[c], frames, gain);
 }
 
 void EffectsOffLayoutSteps(float *const *buffers, int32_t frames, uint32_t inputMask, uint32_t outputMask,
@@ -116,9 +108,9 @@ void RunComponent(DspInstance *instance, ComponentHeader *component, const Audio
       float *dry = buffers[k];
       const float *processed = instance->ScratchChannels[k];
       if (noPostGain) {
-        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + processed[i];
+        AddSamples(dry, processed, n);
       } else {
-        for (int32_t i = 0; i < n; ++i) dry[i] = dry[i] + wet * processed[i];
+        AddScaledSamples(dry, processed, n, wet);
       }
     }
   } else {

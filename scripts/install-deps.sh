@@ -6,6 +6,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64 wine
   libsndfile1-dev libliquid-dev libfftw3-dev python3 python3-numpy python3-scipy
   clang libclang-rt-14-dev
+  libopenal-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -63,7 +63,42 @@ void DelayLineSetDelayMs(DelayLine<Capacity> *line, float delayMs, int32_t sampl
 template <int32_t Capacity>
 void DelayLineProcess(DelayLine<Capacity> *line, const float *in, float *out, int32_t count) {
   if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
-  RunRing(line, in, count, [out](int32_t i, float y) { out[i] = y; });
+  const int32_t length = LengthInForce(line);
+  if (length == 0) {
+    if (in != out) std::memcpy(out, in, sizeof(float) * size_t(count));
+    return;
+  }
+  // The ring in runs up to its wrap point: each run exchanges a stretch of the ring with
+  // the same stretch of the block, sample by sample as the plain ring does (in == out
+  // included; in and out never overlap the ring).
+  int32_t position = line->Position;
+  if (position < 0 || position >= Capacity) position = 0;
+  float *samples = line->Samples;
+  for (int32_t i = 0; i < count;) {
+    // A Position at or past a shortened Length still takes one sample, then wraps.
+    const int32_t room = position < length ? length - position : 1;
+    const int32_t run = room < count - i ? room : count - i;
+    float *ring = samples + position;
+    float *y = out + i;
+    if (in == out) {
+      for (int32_t j = 0; j < run; ++j) {
+        const float delayed = ring[j];
+        ring[j] = y[j];
+        y[j] = delayed;
+      }
+    } else {
+      const float *x = in + i;
+      for (int32_t j = 0; j < run; ++j) {
+        const float delayed = ring[j];
+        ring[j] = x[j];
+        y[j] = delayed;
+      }
+    }
+    i += run;
+    position += run;
+    if (position >= length) position = 0;
+  }
+  line->Position = position;
 }
 
 template <int32_t Capacity>

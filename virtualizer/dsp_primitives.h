@@ -29,7 +29,7 @@ void ZeroFloats(float *data, int32_t count);  // null or count < 1: nothing
 // sized for the largest tap count in use) serves every filter of a component.
 // Each output is one float accumulator that adds taps[k]·x[n-k] in ascending k from
 // +0.0f, products and sums rounded to single precision: the results are the same bits
-// on every processor (AVX2, SSE2 or the C reference kernel, see fir_kernel.h).
+// on every processor (AVX-512, AVX2, SSE2 or the C reference kernel, see fir_kernel.h).
 struct FirSrSpec;
 constexpr int32_t kFirSrMaxTaps = 4096;
 // The work buffer holds [history | block] for blocks of up to this many frames; longer
@@ -50,6 +50,21 @@ void FirSrInitFloat(const float *taps, int32_t tapCount, FirSrSpec *spec);
 // work must come from a size query for at least the spec's tap count. Audio thread.
 BVDSP_REALTIME void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrSpec *spec,
                                      const float *delaySource, float *delayDestination, uint8_t *work);
+// One filter of a pair that reads the same input: its spec, history lines and output.
+struct FirSrFilterTarget {
+  const FirSrSpec *Spec;
+  const float *DelaySource;
+  float *DelayDestination;
+  float *Output;
+};
+// Filters the same frames input samples through both filters in one pass over the input
+// (a.Output may be src; b.Output overlaps neither), with the very results of two
+// FirSrFilterFloat calls on two copies of src. That needs both specs set with one tap
+// count and both histories holding the same bits; otherwise it returns false and
+// touches nothing, and the caller runs the two filters one by one. Frames < 1: true,
+// nothing done. Audio thread.
+BVDSP_REALTIME bool FirSrFilterFloatShared(const float *src, int32_t frames, const FirSrFilterTarget &a,
+                                           const FirSrFilterTarget &b, uint8_t *work);
 
 // Complex FFT of 2^order points; the inverse is divided by N, the forward is unscaled.
 // Radix-2, in place, deterministic: the twiddle factors come from our own double-

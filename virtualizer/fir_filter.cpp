@@ -100,4 +100,44 @@ void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrS
   if (history > 0 && delayDestination != nullptr) std::memcpy(delayDestination, window, historyBytes);
 }
 
+bool FirSrFilterFloatShared(const float *src, int32_t frames, const FirSrFilterTarget &a, const FirSrFilterTarget &b,
+                            uint8_t *work) {
+  if (frames < 1) return true;
+  if (src == nullptr || work == nullptr || a.Output == nullptr || b.Output == nullptr) return false;
+  if (a.Spec == nullptr || b.Spec == nullptr || a.Spec->Magic != kFirSpecMagic || b.Spec->Magic != kFirSpecMagic) {
+    return false;
+  }
+  const int32_t tapCount = a.Spec->TapCount;
+  if (b.Spec->TapCount != tapCount) return false;
+  const int32_t history = tapCount - 1;
+  const size_t historyBytes = static_cast<size_t>(history) * sizeof(float);
+  // Both filters read one window, so both must have seen the same inputs.
+  if (history > 0) {
+    if ((a.DelaySource == nullptr) != (b.DelaySource == nullptr)) return false;
+    if (a.DelaySource != nullptr && std::memcmp(a.DelaySource, b.DelaySource, historyBytes) != 0) return false;
+  }
+  const FirTwoFilterKernelFunction filter = ActiveFirKernel()->FilterTwo;
+
+  float *window = AlignedFloats(work) + (HistoryRoom(tapCount) - history);
+  if (history > 0) {
+    if (a.DelaySource != nullptr) {
+      std::memmove(window, a.DelaySource, historyBytes);
+    } else {
+      std::memset(window, 0, historyBytes);
+    }
+  }
+  for (int32_t done = 0; done < frames;) {
+    const int32_t piece = frames - done < kFirSrWorkFrames ? frames - done : kFirSrWorkFrames;
+    std::memmove(window + history, src + done, static_cast<size_t>(piece) * sizeof(float));
+    filter(TapsOf(a.Spec), TapsOf(b.Spec), tapCount, window, a.Output + done, b.Output + done, piece);
+    if (history > 0) std::memmove(window, window + piece, historyBytes);
+    done += piece;
+  }
+  if (history > 0) {
+    if (a.DelayDestination != nullptr) std::memcpy(a.DelayDestination, window, historyBytes);
+    if (b.DelayDestination != nullptr) std::memcpy(b.DelayDestination, window, historyBytes);
+  }
+  return true;
+}
+
 }  // namespace bvdsp

@@ -11,6 +11,7 @@
 
 #include "engine/atomic_fields.h"
 #include "engine/speaker_layout.h"
+#include "virtualizer/render_mix.h"
 #include "virtualizer/surround_virtualizer.h"
 
 namespace bvdsp {
@@ -27,6 +28,7 @@ struct RenderSettings {
   float dry;      // 1 - w, in single precision
   bool lfeOn;
   bool eqOn;
+  const RenderMixLoops *mix;  // the mixing loops of this processor
 };
 
 // Runs FIR slot k in place on count samples of x; a slot without a filter leaves x as it is.
@@ -40,6 +42,32 @@ BVDSP_REALTIME void RunFirSlot(SurroundVirtualizer *state, int32_t slot, float *
   std::swap(fir.DelaySource, fir.DelayDestination);
 }
 
+// A speaker's direct filter in place on x and its cross filter on a copy of x. Both read
+// the same input, so they run in one pass over it whenever their histories agree (as
+// they do once both have run a block); otherwise copy, then one by one.
+BVDSP_REALTIME void RunDirectAndCross(SurroundVirtualizer *state, int32_t direct, int32_t cross, float *x, float *copy,
+                                      int32_t count) {
+  FirSlot &d = state->FirSlots[direct];
+  FirSlot &c = state->FirSlots[cross];
+  if (d.FirSpec != nullptr && c.FirSpec != nullptr && d.WorkBuffer == c.WorkBuffer &&
+      FirSrFilterFloatShared(x, count, {d.FirSpec, d.DelaySource, d.DelayDestination, x},
+                             {c.FirSpec, c.DelaySource, c.DelayDestination, copy}, d.WorkBuffer)) {
+    std::swap(d.DelaySource, d.DelayDestination);
+    std::swap(c.DelaySource, c.DelayDestination);
+    return;
+  }
+  std::memcpy(copy, x, sizeof(float) * size_t(count));
+  RunFirSlot(state, direct, x, count);
+  RunFirSlot(state, cross, copy, count);
+}
+
+// Whether two runs of count samples share any sample.
+BVDSP_REALTIME bool Overlap(const float *x, const float *y, int32_t count) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(x), b = reinterpret_cast<uintptr_t>(y);
+  const uintptr_t bytes = sizeof(float) * uintptr_t(count);
+  return a < b + bytes && b < a + bytes;
+}
+
 // A speaker pair into front left and right: its direct filters on the speakers, its cross
 // filters and delays on copies, then fl += g·(left + B), fr += g·(right + A), the pair
 // sum in single precision, the product and the addition in double.
@@ -49,47 +77,36 @@ struct PairRoute {
   int32_t crossA, crossB;           // FIR slots on the copies
 };
 
-BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const PairRoute &route, CrossDelayLine *delayA,
-                               CrossDelayLine *delayB, double gain, float *const ch[8], int32_t offset,
-                               int32_t count, bool replace) {
+BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const RenderMixLoops &mix, const PairRoute &route,
+                               CrossDelayLine *delayA, CrossDelayLine *delayB, double gain, float *const ch[8],
+                               int32_t offset, int32_t count, bool replace) {
   float *left = ch[route.left] + offset;
   float *right = ch[route.right] + offset;
   float *a = state->PairScratchA;
   float *b = state->PairScratchB;
-  std::memcpy(a, left, sizeof(float) * size_t(count));
-  std::memcpy(b, right, sizeof(float) * size_t(count));
-  RunFirSlot(state, route.directLeft, left, count);
-  RunFirSlot(state, route.directRight, right, count);
-  RunFirSlot(state, route.crossA, a, count);
-  RunFirSlot(state, route.crossB, b, count);
+  if (Overlap(left, right, count)) {
+    // One host buffer for both speakers: both copies come before either direct filter,
+    // which then run one after the other on that buffer.
+    std::memcpy(a, left, sizeof(float) * size_t(count));
+    std::memcpy(b, right, sizeof(float) * size_t(count));
+    RunFirSlot(state, route.directLeft, left, count);
+    RunFirSlot(state, route.directRight, right, count);
+    RunFirSlot(state, route.crossA, a, count);
+    RunFirSlot(state, route.crossB, b, count);
+  } else {
+    RunDirectAndCross(state, route.directLeft, route.crossA, left, a, count);
+    RunDirectAndCross(state, route.directRight, route.crossB, right, b, count);
+  }
   DelayLineProcess(delayA, a, a, count);
   DelayLineProcess(delayB, b, b, count);
 
   float *fl = ch[SlotFrontLeft] + offset;
   float *fr = ch[SlotFrontRight] + offset;
   if (replace) {
-    for (int32_t i = 0; i < count; ++i) {
-      const float sumL = left[i] + b[i];
-      const float sumR = right[i] + a[i];
-      fl[i] = float(gain * double(sumL));
-      fr[i] = float(gain * double(sumR));
-    }
+    // The front pair's own speakers are front left and right.
+    mix.PairIntoFront(fl, fr, a, b, gain, count);
   } else {
-    for (int32_t i = 0; i < count; ++i) {
-      const float sumL = left[i] + b[i];
-      const float sumR = right[i] + a[i];
-      fl[i] = float(double(fl[i]) + gain * double(sumL));
-      fr[i] = float(double(fr[i]) + gain * double(sumR));
-    }
-  }
-}
-
-// fl += g·x and fr += g·x in double precision with one rounding.
-BVDSP_REALTIME void AddToFront(float *fl, float *fr, const float *x, double gain, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const double scaled = gain * double(x[i]);
-    fl[i] = float(double(fl[i]) + scaled);
-    fr[i] = float(double(fr[i]) + scaled);
+    mix.PairAddIntoFront(fl, fr, left, right, a, b, gain, count);
   }
 }
 
@@ -110,44 +127,27 @@ BVDSP_REALTIME void RenderPiece(SurroundVirtualizer *state, const RenderSettings
 
   // The fixed downmix, taken before any buffer changes; it carries the LFE even while
   // the LFE path is off.
+  const RenderMixLoops &mix = *settings.mix;
   if (settings.wet != 1.0f) {
-    for (int32_t i = 0; i < count; ++i) {
-      float l = fl[i];
-      float r = fr[i];
-      l = l + kDownmixLevel * fc[i];
-      r = r + kDownmixLevel * fc[i];
-      l = l + kDownmixLevel * lfe[i];
-      r = r + kDownmixLevel * lfe[i];
-      l = l + kDownmixLevel * bl[i];
-      r = r + kDownmixLevel * br[i];
-      if (settings.mask == kMask71) {
-        l = l + kDownmixLevel * sl[i];
-        r = r + kDownmixLevel * sr[i];
-      }
-      dl[i] = l;
-      dr[i] = r;
-    }
+    mix.DryDownmix(dl, dr, fl, fr, fc, lfe, bl, br, sl, sr, kDownmixLevel, settings.mask == kMask71, count);
   }
 
-  RenderPair(state, {SlotFrontLeft, SlotFrontRight, 0, 3, 1, 2}, &state->FrontCrossDelayA, &state->FrontCrossDelayB,
-             state->FrontGroup.Gain, ch, offset, count, true);
-  RenderPair(state, {SlotBackLeft, SlotBackRight, 8, 11, 9, 10}, &state->BackCrossDelayA, &state->BackCrossDelayB,
-             state->BackGroup.Gain, ch, offset, count, false);
+  RenderPair(state, mix, {SlotFrontLeft, SlotFrontRight, 0, 3, 1, 2}, &state->FrontCrossDelayA,
+             &state->FrontCrossDelayB, state->FrontGroup.Gain, ch, offset, count, true);
+  RenderPair(state, mix, {SlotBackLeft, SlotBackRight, 8, 11, 9, 10}, &state->BackCrossDelayA,
+             &state->BackCrossDelayB, state->BackGroup.Gain, ch, offset, count, false);
   if (withSides) {
-    RenderPair(state, {SlotSideLeft, SlotSideRight, 12, 15, 13, 14}, &state->SideCrossDelayA,
+    RenderPair(state, mix, {SlotSideLeft, SlotSideRight, 12, 15, 13, 14}, &state->SideCrossDelayA,
                &state->SideCrossDelayB, state->SideGroup.Gain, ch, offset, count, false);
   }
 
   float *centre = ch[SlotFrontCentre] + offset;
   RunFirSlot(state, 4, centre, count);
-  AddToFront(fl, fr, centre, state->CentreGroup.Gain, count);
+  mix.AddIntoFront(fl, fr, centre, state->CentreGroup.Gain, count);
 
   if (settings.lfeOn) {
     BiquadSectionProcess(&state->LfeLowPassSection, lfe, lfe, count);
-    for (int32_t i = 0; i < count; ++i) {
-      lfe[i] = kLfeLevel * lfe[i];
-    }
-    AddToFront(fl, fr, lfe, state->LfeGain, count);
+    mix.ScaleAndAddIntoFront(fl, fr, lfe, kLfeLevel, state->LfeGain, count);
   }
 
   if (settings.eqOn) {
@@ -155,12 +155,7 @@ BVDSP_REALTIME void RenderPiece(SurroundVirtualizer *state, const RenderSettings
     BiquadSectionProcess(&state->OutputEqSectionR, fr, fr, count);
   }
 
-  if (settings.wet != 1.0f) {
-    for (int32_t i = 0; i < count; ++i) {
-      fl[i] = settings.dry * dl[i] + settings.wet * fl[i];
-      fr[i] = settings.dry * dr[i] + settings.wet * fr[i];
-    }
-  }
+  if (settings.wet != 1.0f) mix.DryWetMix(fl, fr, dl, dr, settings.dry, settings.wet, count);
 }
 
 // Replaces the block with the test tone in one speaker slot. The tone settings cross
@@ -239,6 +234,7 @@ void VirtualizerProcess(ComponentHeader *header, const AudioBlock *block, const 
   settings.dry = 1.0f - settings.wet;
   settings.lfeOn = state->LfeEnable != 0;
   settings.eqOn = LoadRelaxed(state->OutputEqEnable) != 0;
+  settings.mix = ActiveRenderMixLoops();
 
   // The scratch and downmix buffers hold kScratchFrames samples: a longer block is
   // rendered in consecutive pieces, which gives the same samples as one long pass

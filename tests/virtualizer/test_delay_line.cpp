@@ -90,24 +90,31 @@ TEST(DelayLineProcess, ZeroLengthCopiesTheInput) {
 }
 
 // A delay of L: the first L outputs are the zero-filled ring, then the input L earlier;
-// in place gives the same, and splitting the calls changes nothing.
+// in place and into a separate buffer alike, and splitting the calls changes nothing.
 TEST(DelayLineProcess, DelaysByLengthInPlaceAndAcrossCalls) {
-  for (int32_t length : {1, 2, 24, 511, 512, 1919, 1920}) {
-    auto line = ZeroLine<1920>();
-    line->Length = length;
-    const std::vector<float> in = Ramp(3000);
-    std::vector<float> data = in;
-    const int32_t pieces[] = {1, 7, 512, 300, 1180, 1000};
-    int32_t done = 0;
-    for (int32_t piece : pieces) {
-      DelayLineProcess(line.get(), data.data() + done, data.data() + done, piece);
-      done += piece;
+  for (const bool inPlace : {true, false}) {
+    for (int32_t length : {1, 2, 3, 24, 511, 512, 1919, 1920}) {
+      auto line = ZeroLine<1920>();
+      line->Length = length;
+      const std::vector<float> in = Ramp(3000);
+      std::vector<float> data = in, out(3000, -1.0f);
+      float *target = inPlace ? data.data() : out.data();
+      const int32_t pieces[] = {1, 7, 512, 300, 1180, 1000};
+      int32_t done = 0;
+      for (int32_t piece : pieces) {
+        DelayLineProcess(line.get(), data.data() + done, target + done, piece);
+        done += piece;
+      }
+      ASSERT_EQ(done, 3000);
+      for (int32_t i = 0; i < 3000; ++i) {
+        ASSERT_EQ(target[i], i < length ? 0.0f : in[i - length])
+            << "length " << length << " sample " << i << (inPlace ? " in place" : " separate");
+      }
+      if (!inPlace) {
+        EXPECT_EQ(data, in);
+      }
+      EXPECT_EQ(line->Position, 3000 % length);
     }
-    ASSERT_EQ(done, 3000);
-    for (int32_t i = 0; i < 3000; ++i) {
-      ASSERT_EQ(data[i], i < length ? 0.0f : in[i - length]) << "length " << length << " sample " << i;
-    }
-    EXPECT_EQ(line->Position, 3000 % length);
   }
 }
 

@@ -8,9 +8,11 @@
 // case prints its seed on failure, so it replays exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "virtualizer/dsp_primitives.h"
@@ -130,13 +132,18 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
   EXPECT_NE(FirKernelFor(FirKernelId::Sse2), nullptr);
   EXPECT_EQ(FirKernelFor(static_cast<FirKernelId>(7)), nullptr);
   EXPECT_FALSE(SelectFirKernel(static_cast<FirKernelId>(-1)));
-  if (!FirKernelSupported(FirKernelId::Avx2)) {
-    EXPECT_FALSE(SelectFirKernel(FirKernelId::Avx2));
-    EXPECT_EQ(FirKernelFor(FirKernelId::Avx2), nullptr);
+  for (const FirKernelId id : {FirKernelId::Avx2, FirKernelId::Avx512}) {
+    if (!FirKernelSupported(id)) {
+      EXPECT_FALSE(SelectFirKernel(id));
+      EXPECT_EQ(FirKernelFor(id), nullptr);
+    }
   }
   // Without a test's choice the fastest supported kernel runs.
   SelectBestFirKernel();
-  EXPECT_EQ(ActiveFirKernel()->Id, FirKernelSupported(FirKernelId::Avx2) ? FirKernelId::Avx2 : FirKernelId::Sse2);
+  const FirKernelId best = FirKernelSupported(FirKernelId::Avx512) ? FirKernelId::Avx512
+                           : FirKernelSupported(FirKernelId::Avx2) ? FirKernelId::Avx2
+                                                                   : FirKernelId::Sse2;
+  EXPECT_EQ(ActiveFirKernel()->Id, best);
 }
 
 // Every vector kernel against the C reference, bit for bit, at the kernel level: all
@@ -144,10 +151,11 @@ TEST(FirKernel, ReferenceAndSse2AreAlwaysAvailable) {
 TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
   const FirKernel *reference = FirKernelFor(FirKernelId::Reference);
   const int32_t tapCounts[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 63, 64, 65, 128};
-  bool ranAvx2 = false;
+  bool ranAvx2 = false, ranAvx512 = false;
   for (const FirKernel *kernel : SupportedKernels()) {
     if (kernel->Id == FirKernelId::Reference) continue;
     ranAvx2 |= kernel->Id == FirKernelId::Avx2;
+    ranAvx512 |= kernel->Id == FirKernelId::Avx512;
     for (int32_t tapCount : tapCounts) {
       const uint32_t seed = 1000u + static_cast<uint32_t>(tapCount);
       TestRandom random(seed);
@@ -167,6 +175,39 @@ TEST(FirKernel, VectorKernelsMatchReferenceBitForBit) {
     }
   }
   if (!ranAvx2) GTEST_LOG_(INFO) << "this processor has no AVX2: only the SSE2 kernel was compared";
+  if (!ranAvx512) GTEST_LOG_(INFO) << "this processor has no AVX-512: its kernels were not compared";
+}
+
+// The two-filter kernels against two runs of the C reference over the same window, bit
+// for bit, with guard values past count in both outputs: every output count up to 512
+// (each vector-width split and tail) at both load alignments.
+TEST(FirKernel, TwoFilterKernelsMatchTwoReferenceRunsBitForBit) {
+  const FirKernel *reference = FirKernelFor(FirKernelId::Reference);
+  const int32_t tapCounts[] = {1, 2, 5, 8, 9, 63, 64, 65, 128};
+  constexpr float kGuard = -7.0f;
+  for (const FirKernel *kernel : SupportedKernels()) {
+    for (int32_t tapCount : tapCounts) {
+      const uint32_t seed = 2000u + static_cast<uint32_t>(tapCount);
+      TestRandom random(seed);
+      const std::vector<float> tapsA = random.Signal(tapCount, 0.5f);
+      const std::vector<float> tapsB = random.Signal(tapCount, 0.5f);
+      const std::vector<float> window = random.Signal(tapCount - 1 + 512 + 1);
+      for (int32_t count = 1; count <= 512; ++count) {
+        for (int32_t start = 0; start < 2; ++start) {
+          std::vector<float> expectedA(count + 1, kGuard), expectedB(count + 1, kGuard);
+          std::vector<float> actualA(count + 1, kGuard), actualB(count + 1, kGuard);
+          reference->Filter(tapsA.data(), tapCount, window.data() + start, expectedA.data(), count);
+          reference->Filter(tapsB.data(), tapCount, window.data() + start, expectedB.data(), count);
+          kernel->FilterTwo(tapsA.data(), tapsB.data(), tapCount, window.data() + start, actualA.data(),
+                            actualB.data(), count);
+          ASSERT_TRUE(SameBits(expectedA, actualA) && SameBits(expectedB, actualB))
+              << kernel->Name << " taps " << tapCount << " count " << count << " start " << start << " seed "
+              << seed << " first differences at " << FirstDifference(expectedA, actualA) << " and "
+              << FirstDifference(expectedB, actualB);
+        }
+      }
+    }
+  }
 }
 
 // The whole filter, through every kernel and many ways of cutting the signal into
@@ -301,6 +342,89 @@ TEST(FirFilter, EmptyCallsAndBadArgumentsChangeNothing) {
   FirSrFilterFloat(block.data(), block.data(), 16, fresh, fir.Source, fir.Destination, fir.Work);
   EXPECT_TRUE(SameBits(block, original));
   FreeBlock(fresh);
+}
+
+// Two filters over one input: the direct filter in place, the cross filter into a
+// separate buffer, through every kernel and calls of many sizes (one longer than the work
+// buffer's piece), against the stated order for each filter over the uncut signal.
+TEST_F(FirKernelChoice, SharedInputGivesTwoSeparateFiltersResults) {
+  TestRandom random(0x5a11u);
+  const std::vector<float> tapsA = random.Signal(64, 0.25f);
+  const std::vector<float> tapsB = random.Signal(64, 0.25f);
+  const std::vector<float> x = random.Signal(4000);
+  const std::vector<float> expectedA = ExpectedFloat(tapsA, x), expectedB = ExpectedFloat(tapsB, x);
+  const int32_t pattern[] = {512, 1, 63, 64, 65, 1500, 7, 511};
+  for (const FirKernel *kernel : SupportedKernels()) {
+    ASSERT_TRUE(SelectFirKernel(kernel->Id));
+    FirFixture a(tapsA.data(), 64), b(tapsB.data(), 64);
+    std::vector<float> y = x, cross(x.size(), -7.0f);
+    size_t done = 0;
+    for (size_t call = 0; done < x.size(); ++call) {
+      const int32_t frames = std::min<int32_t>(pattern[call % std::size(pattern)], int32_t(x.size() - done));
+      ASSERT_TRUE(FirSrFilterFloatShared(y.data() + done, frames, {a.Spec, a.Source, a.Destination, y.data() + done},
+                                         {b.Spec, b.Source, b.Destination, cross.data() + done}, a.Work));
+      std::swap(a.Source, a.Destination);
+      std::swap(b.Source, b.Destination);
+      done += size_t(frames);
+    }
+    EXPECT_TRUE(SameBits(expectedA, y)) << kernel->Name << " first difference at " << FirstDifference(expectedA, y);
+    EXPECT_TRUE(SameBits(expectedB, cross)) << kernel->Name << " first difference at "
+                                            << FirstDifference(expectedB, cross);
+  }
+}
+
+// What one window cannot serve is refused before anything is touched: the caller then
+// runs the filters one by one. An empty call has nothing to refuse.
+TEST(FirFilter, SharedInputRefusesFiltersThatCannotShareAWindow) {
+  TestRandom random(0x5a12u);
+  const std::vector<float> taps64 = random.Signal(64, 0.25f), taps32 = random.Signal(32, 0.25f);
+  struct Case {
+    const char *name;
+    int32_t crossTaps;  // tap count of the second filter
+    bool flipHistoryBit;
+    bool nullSpec, freshSpec, nullCrossSource;
+    int32_t frames;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"same tap count and history", 64, false, false, false, false, 16, true},
+      {"different tap counts", 32, false, false, false, false, 16, false},
+      {"histories differ in one bit (+0 and -0)", 64, true, false, false, false, 16, false},
+      {"no second spec", 64, false, true, false, false, 16, false},
+      {"second spec never initialised", 64, false, false, true, false, 16, false},
+      {"second history missing", 64, false, false, false, true, 16, false},
+      {"no frames", 32, false, false, false, false, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FirFixture a(taps64.data(), 64);
+    FirFixture b(c.crossTaps == 64 ? taps64.data() : taps32.data(), c.crossTaps);
+    for (int32_t i = 0; i < 63; ++i) a.Source[i] = random.Uniform();
+    for (int32_t i = 0; i < c.crossTaps - 1; ++i) b.Source[i] = a.Source[i];
+    if (c.flipHistoryBit) {
+      a.Source[10] = 0.0f;
+      b.Source[10] = -0.0f;
+    }
+    int32_t specBytes = 0;
+    FirSrGetSize(64, &specBytes, nullptr);
+    auto *fresh = reinterpret_cast<FirSrSpec *>(AllocBytes(specBytes));
+    const FirSrSpec *crossSpec = c.nullSpec ? nullptr : c.freshSpec ? fresh : b.Spec;
+    const float *crossSource = c.nullCrossSource ? nullptr : b.Source;
+    std::vector<float> in = random.Signal(16), cross(16, -7.0f);
+    for (int32_t i = 0; i < 63; ++i) a.Destination[i] = -1.0f;
+    const std::vector<float> original = in;
+    const bool accepted = FirSrFilterFloatShared(in.data(), c.frames, {a.Spec, a.Source, a.Destination, in.data()},
+                                                 {crossSpec, crossSource, b.Destination, cross.data()}, a.Work);
+    EXPECT_EQ(accepted, c.accepted);
+    if (!accepted || c.frames == 0) {
+      EXPECT_TRUE(SameBits(in, original));
+      EXPECT_TRUE(SameBits(cross, std::vector<float>(16, -7.0f)));
+      for (int32_t i = 0; i < 63; ++i) ASSERT_EQ(a.Destination[i], -1.0f) << i;
+    } else {
+      EXPECT_FALSE(SameBits(in, original));
+    }
+    FreeBlock(fresh);
+  }
 }
 
 TEST(FirFilter, NullTapsAreZeros) {

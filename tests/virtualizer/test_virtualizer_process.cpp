@@ -390,6 +390,66 @@ TEST(VirtualizerProcessRender, FollowsThePairRoutingAndTheGainPrecisions) {
   }
 }
 
+// A speaker's direct and cross filters read the same samples, but each continues from
+// its own history: here the two histories hold impulses at different places (as after a
+// reload that reset only one of them), so front left rings with the direct filter's taps
+// from one place and front right with the cross filter's from the other.
+TEST(VirtualizerProcessRender, DirectAndCrossFiltersContinueTheirOwnHistories) {
+  VirtualizerPtr v = RenderingVirtualizer();
+  Noise noise{0x5eed5};
+  float direct[64], cross[64];
+  noise.Fill(direct, 64);
+  noise.Fill(cross, 64);
+  LoadFirSlot(v.get(), 0, 1, direct, 64);
+  LoadFirSlot(v.get(), 1, 1, cross, 64);
+  constexpr int32_t kDirectAt = 40, kCrossAt = 50;  // history index, oldest first
+  v->FirSlots[0].DelaySource[kDirectAt] = 1.0f;
+  v->FirSlots[1].DelaySource[kCrossAt] = 1.0f;
+
+  Block block(64);  // silence; gains 1 and cross delays 0 by default
+  Process(v.get(), block, kMask71, kMaskStereo);
+  // The impulse sits 63 - at samples before the block: output n sees it through tap n + 63 - at.
+  for (int32_t n = 0; n < 64; ++n) {
+    const float fl = n <= kDirectAt ? direct[n + 63 - kDirectAt] : 0.0f;
+    const float fr = n <= kCrossAt ? cross[n + 63 - kCrossAt] : 0.0f;
+    ASSERT_EQ(block[SlotFrontLeft][n], fl) << n;
+    ASSERT_EQ(block[SlotFrontRight][n], fr) << n;
+  }
+  // Both histories now hold the same silent block: the next silent block stays silent.
+  Block next(64);
+  Process(v.get(), next, kMask71, kMaskStereo);
+  for (int32_t n = 0; n < 64; ++n) {
+    ASSERT_EQ(next[SlotFrontLeft][n], 0.0f) << n;
+    ASSERT_EQ(next[SlotFrontRight][n], 0.0f) << n;
+  }
+}
+
+// A host may hand one buffer for both speakers of a pair. Both copies for the cross
+// paths are taken before either direct filter runs, and the two direct filters then run
+// one after the other on the shared buffer. One-tap filters (powers of two) make every
+// path exact; the back pair is shown, everything else is silent.
+TEST(VirtualizerProcessRender, OneBufferForBothSpeakersOfAPair) {
+  VirtualizerPtr v = RenderingVirtualizer();
+  const float scale[4] = {0.5f, 0.25f, 0.125f, 2.0f};  // slots 8, 9, 10, 11
+  for (int32_t k = 0; k < 4; ++k) {
+    float taps[64] = {};
+    taps[0] = scale[k];
+    LoadFirSlot(v.get(), 8 + k, 1, taps, 64);
+  }
+  Block block(100);
+  Noise{0x5eed6}.Fill(block[SlotBackLeft], 100);
+  const std::vector<float> x = block.data[SlotBackLeft];
+  block.pointers[SlotBackRight] = block.pointers[SlotBackLeft];
+  Process(v.get(), block, kMask71, kMaskStereo);
+  for (int32_t i = 0; i < 100; ++i) {
+    const float direct = scale[3] * (scale[0] * x[size_t(i)]);  // slot 8, then slot 11, in place
+    const float fl = float(0.0 + 1.0 * double(direct + scale[2] * x[size_t(i)]));  // + slot 10 on the copy
+    const float fr = float(0.0 + 1.0 * double(direct + scale[1] * x[size_t(i)]));  // + slot 9 on the copy
+    ASSERT_EQ(block[SlotFrontLeft][i], fl) << i;
+    ASSERT_EQ(block[SlotFrontRight][i], fr) << i;
+  }
+}
+
 TEST(VirtualizerProcessEmptyBlock, ChangesNoState) {
   for (const bool testMode : {false, true}) {
     for (const int32_t frames : {0, -3}) {

@@ -2,7 +2,9 @@
 // Each lane runs the reference arithmetic of fir_kernel.h (one accumulator per
 // output, ascending taps, separate multiply and add), so the results equal the C
 // reference bit for bit. Eight accumulators (32 outputs) are in flight to cover the
-// latency of the dependent additions.
+// latency of the dependent additions. The two-filter kernel runs a speaker's direct
+// and cross filters over one window: each loaded input vector feeds both filters'
+// multiplies, which halves the loads per multiply-add.
 #include <emmintrin.h>
 
 #include "virtualizer/fir_kernel.h"
@@ -57,6 +59,50 @@ void FirKernelSse2(const float *taps, int32_t tapCount, const float *window, flo
     _mm_storeu_ps(out + n, a0);
   }
   if (n < count) FirKernelReference(taps, tapCount, window + n, out + n, count - n);
+}
+
+namespace {
+
+// Keeps a loaded vector in its register, so that both multiplies use one load.
+inline __m128 Pinned(__m128 v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+// Outputs n .. n + 4·Vectors - 1 of both filters.
+template <int Vectors>
+inline void TwoFilterRun(const float *tapsA, const float *tapsB, int32_t tapCount, const float *newest, float *outA,
+                         float *outB) {
+  __m128 a[Vectors], b[Vectors];
+#pragma GCC unroll 8
+  for (int j = 0; j < Vectors; ++j) a[j] = b[j] = _mm_setzero_ps();
+  for (int32_t k = 0; k < tapCount; ++k) {
+    const float *x = newest - k;
+    const __m128 ha = _mm_set1_ps(tapsA[k]);
+    const __m128 hb = _mm_set1_ps(tapsB[k]);
+#pragma GCC unroll 8
+    for (int j = 0; j < Vectors; ++j) {
+      const __m128 v = Pinned(_mm_loadu_ps(x + 4 * j));
+      a[j] = _mm_add_ps(a[j], _mm_mul_ps(ha, v));
+      b[j] = _mm_add_ps(b[j], _mm_mul_ps(hb, v));
+    }
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < Vectors; ++j) {
+    _mm_storeu_ps(outA + 4 * j, a[j]);
+    _mm_storeu_ps(outB + 4 * j, b[j]);
+  }
+}
+
+}  // namespace
+
+void FirTwoFilterKernelSse2(const float *tapsA, const float *tapsB, int32_t tapCount, const float *window,
+                            float *outA, float *outB, int32_t count) {
+  const float *newest = window + (tapCount - 1);
+  int32_t n = 0;
+  for (; n + 16 <= count; n += 16) TwoFilterRun<4>(tapsA, tapsB, tapCount, newest + n, outA + n, outB + n);
+  for (; n + 4 <= count; n += 4) TwoFilterRun<1>(tapsA, tapsB, tapCount, newest + n, outA + n, outB + n);
+  if (n < count) FirTwoFilterKernelReference(tapsA, tapsB, tapCount, window + n, outA + n, outB + n, count - n);
 }
 
 }  // namespace bvdsp

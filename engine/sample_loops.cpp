@@ -1,0 +1,122 @@
+// The frame's sample loops; see sample_loops.h.
+#include "engine/sample_loops.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bvdsp {
+
+namespace {
+
+// MXCSR's denormals-are-zero (bit 6) and flush-to-zero (bit 15): with either, x·1 of a
+// denormal x is a zero.
+BVDSP_REALTIME bool ThreadFlushesDenormals() {
+#if defined(__SSE2__)
+  return (_mm_getcsr() & 0x8040u) != 0;
+#else
+  return true;  // unknown: never skip
+#endif
+}
+
+// Whether any sample is a signalling NaN: magnitude bits above infinity's and the quiet
+// bit (0x00400000) clear. NaNs are rare, so the vector pass only looks for any NaN, one
+// unordered compare per two vectors, and the exact test runs where it found one.
+BVDSP_REALTIME bool IsSignallingNaN(const float *sample) {
+  uint32_t bits;
+  std::memcpy(&bits, sample, sizeof(bits));
+  bits &= 0x7FFFFFFFu;
+  return bits > 0x7F800000u && bits < 0x7FC00000u;
+}
+
+BVDSP_REALTIME bool HasSignallingNaN(const float *samples, int32_t frames) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128 anyNaN = _mm_setzero_ps();
+  for (; i + 16 <= frames; i += 16) {
+    const __m128 a = _mm_cmpunord_ps(_mm_loadu_ps(samples + i), _mm_loadu_ps(samples + i + 4));
+    const __m128 b = _mm_cmpunord_ps(_mm_loadu_ps(samples + i + 8), _mm_loadu_ps(samples + i + 12));
+    anyNaN = _mm_or_ps(anyNaN, _mm_or_ps(a, b));
+  }
+  if (_mm_movemask_ps(anyNaN) != 0) {
+    for (int32_t j = 0; j < i; ++j) {
+      if (IsSignallingNaN(samples + j)) return true;
+    }
+  }
+#endif
+  for (; i < frames; ++i) {
+    if (IsSignallingNaN(samples + i)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ScaleSamples(float *samples, int32_t frames, float gain) {
+  if (frames < 1) return;
+  if (gain == 1.0f && !ThreadFlushesDenormals() && !HasSignallingNaN(samples, frames)) return;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 g = _mm_set1_ps(gain);
+  for (; i + 8 <= frames; i += 8) {
+    _mm_storeu_ps(samples + i, _mm_mul_ps(_mm_loadu_ps(samples + i), g));
+    _mm_storeu_ps(samples + i + 4, _mm_mul_ps(_mm_loadu_ps(samples + i + 4), g));
+  }
+#endif
+  for (; i < frames; ++i) samples[i] *= gain;
+}
+
+void AddSamples(float *dst, const float *src, int32_t frames) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+#endif
+  for (; i < frames; ++i) dst[i] = dst[i] + src[i];
+}
+
+void AddScaledSamples(float *dst, const float *src, int32_t frames, float gain) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 g = _mm_set1_ps(gain);
+  for (; i + 4 <= frames; i += 4) {
+    // Operands in the order the plain loop's compiled code has them, so that even a sum of
+    // two NaNs keeps the same one (the product's; the sample's in the product).
+    _mm_storeu_ps(dst + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i), g), _mm_loadu_ps(dst + i)));
+  }
+#endif
+  for (; i < frames; ++i) dst[i] = dst[i] + gain * src[i];
+}
+
+float PeakOfSamples(const float *samples, int32_t frames, float peak) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (frames >= 8) {
+    // maxps(m, p) is m > p ? m : p, the meter's own rule, lane by lane; the lanes then meet
+    // by the same rule. The order does not matter: only a strictly larger magnitude ever
+    // replaces, so the result is the initial peak or the largest magnitude, never a NaN
+    // (unless the peak started as one, which then stays).
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 p0 = _mm_set1_ps(peak), p1 = p0;
+    for (; i + 8 <= frames; i += 8) {
+      p0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), p0);
+      p1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude), p1);
+    }
+    alignas(16) float lanes[8];
+    _mm_store_ps(lanes, p0);
+    _mm_store_ps(lanes + 4, p1);
+    for (const float lane : lanes) {
+      if (lane > peak) peak = lane;
+    }
+  }
+#endif
+  for (; i < frames; ++i) {
+    const float magnitude = std::fabs(samples[i]);
+    if (magnitude > peak) peak = magnitude;  // a NaN never replaces the meter
+  }
+  return peak;
+}
+
+}  // namespace bvdsp
