@@ -1,13 +1,14 @@
 #include "analyser/fft_twiddles.h"
 
 #include <new>
+#include <numbers>
 
 #include "engine/portable_math.h"
 
 namespace bvdsp {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 void FillRecurrenceStage(float *re, float *im, int64_t L) {
   const int64_t H = L / 2;
