@@ -46,8 +46,9 @@ struct TwiddleScratch {
   float im[3][kFftTwiddleBlock];
 };
 
-// The twiddles of a pass whose largest stage has group size L: a recurrence stage is
-// run whole, a direct one a block at a time, every group over each block.
+// How many twiddles of each stage a pass takes at a time, its largest stage of group
+// size L: a recurrence stage's all at once, a direct stage's one block, computed once
+// for every group.
 int64_t PassBlock(int64_t L, int64_t H) { return FftDirectStage(L) ? kFftTwiddleBlock : H; }
 
 inline void Transpose(Points &p0, Points &p1, Points &p2, Points &p3) {
