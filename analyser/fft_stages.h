@@ -20,14 +20,15 @@
 
 namespace bvdsp {
 
-// All stages, L = 2, 4, ... N, with their twiddles from the table of FillFftTwiddles.
+// All stages, L = 2, 4, ... N, with their twiddles from the tables of fft_twiddles.h.
 // re, im:   I/O: N floats each (N a power of two of at least 2)
-// twiddles: I: the 2 * FftTwiddleCount(N) floats of the table
-using FftStagesFunction = void (*)(float *re, float *im, int64_t N, const float *twiddles);
+// twiddles: I: the 2 * FftRecurrenceTwiddleCount(N) floats of the recurrence table
+// angles:   I: the FftTwiddleAngleCount(N) doubles of the angle table (none up to 2^20)
+using FftStagesFunction = void (*)(float *re, float *im, int64_t N, const float *twiddles, const double *angles);
 
-void FftStagesReference(float *re, float *im, int64_t N, const float *twiddles);
+void FftStagesReference(float *re, float *im, int64_t N, const float *twiddles, const double *angles);
 #if defined(__SSE2__)
-void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles);
+void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles, const double *angles);
 #endif
 
 // The fastest kernel this build has (SSE2 is part of every x86-64 processor).

@@ -31,26 +31,25 @@ inline void Butterflies(Points &a, Points &b, const Points &w) {
   a.im = _mm_add_ps(a.im, ti);
 }
 
-// The twiddles j .. j+3 of a stage.
+// Consecutive twiddles of a stage: At(j) the four from j on.
 struct StageTwiddles {
   const float *re, *im;
-  size_t stride;
 
-  Points At(int64_t j) const {
-    if (stride == 1) return {_mm_loadu_ps(re + j), _mm_loadu_ps(im + j)};
-    const size_t s = stride, k = size_t(j);
-    return {_mm_setr_ps(re[k * s], re[(k + 1) * s], re[(k + 2) * s], re[(k + 3) * s]),
-            _mm_setr_ps(im[k * s], im[(k + 1) * s], im[(k + 2) * s], im[(k + 3) * s])};
-  }
-  Points Broadcast(int64_t j) const {
-    return {_mm_set1_ps(re[size_t(j) * stride]), _mm_set1_ps(im[size_t(j) * stride])};
-  }
+  StageTwiddles(const FftTwiddleSpan &span) : re(span.Re), im(span.Im) {}
+  Points At(int64_t j) const { return {_mm_loadu_ps(re + j), _mm_loadu_ps(im + j)}; }
+  Points Broadcast(int64_t j) const { return {_mm_set1_ps(re[j]), _mm_set1_ps(im[j])}; }
 };
 
-StageTwiddles TwiddlesOf(const float *table, int64_t N, int64_t L) {
-  const FftStageTwiddles at = FftStageTwiddlesFor(N, L);
-  return {table + at.Offset, table + FftTwiddleCount(N) + at.Offset, at.Stride};
-}
+// Twiddle scratch for the direct stages: a kernel pass takes up to three blocks.
+struct TwiddleScratch {
+  float re[3][kFftTwiddleBlock];
+  float im[3][kFftTwiddleBlock];
+};
+
+// How many twiddles of each stage a pass takes at a time, its largest stage of group
+// size L: a recurrence stage's all at once, a direct stage's one block, computed once
+// for every group.
+int64_t PassBlock(int64_t L, int64_t H) { return FftDirectStage(L) ? kFftTwiddleBlock : H; }
 
 inline void Transpose(Points &p0, Points &p1, Points &p2, Points &p3) {
   _MM_TRANSPOSE4_PS(p0.re, p1.re, p2.re, p3.re);
@@ -79,54 +78,70 @@ void FirstTwoStages(float *re, float *im, int64_t N, const StageTwiddles &w2, co
 }
 
 // One stage of half-size H >= 4.
-void OneStage(float *re, float *im, int64_t N, int64_t H, const StageTwiddles &w) {
-  for (int64_t g = 0; g < N; g += 2 * H) {
-    for (int64_t j = 0; j < H; j += 4) {
-      Points a = Load(re, im, g + j), b = Load(re, im, g + j + H);
-      Butterflies(a, b, w.At(j));
-      Store(re, im, g + j, a);
-      Store(re, im, g + j + H, b);
+void OneStage(float *re, float *im, int64_t N, int64_t H, const float *twiddles, const double *angles) {
+  const int64_t block = PassBlock(2 * H, H);
+  TwiddleScratch scratch;
+  for (int64_t first = 0; first < H; first += block) {
+    const StageTwiddles w =
+        FftStageTwiddles(twiddles, angles, N, 2 * H, first, block, scratch.re[0], scratch.im[0]);
+    for (int64_t g = first; g < N; g += 2 * H) {
+      for (int64_t j = 0; j < block; j += 4) {
+        Points a = Load(re, im, g + j), b = Load(re, im, g + j + H);
+        Butterflies(a, b, w.At(j));
+        Store(re, im, g + j, a);
+        Store(re, im, g + j + H, b);
+      }
     }
   }
 }
 
 // The stages of half-sizes H >= 4 and 2H in one pass: in each block of 4H points the
 // first stage pairs quarter 0 with 1 and 2 with 3, the second 0 with 2 and 1 with 3.
-void TwoStages(float *re, float *im, int64_t N, int64_t H, const StageTwiddles &first, const StageTwiddles &second) {
-  for (int64_t g = 0; g < N; g += 4 * H) {
-    for (int64_t j = 0; j < H; j += 4) {
-      Points p0 = Load(re, im, g + j), p1 = Load(re, im, g + j + H);
-      Points p2 = Load(re, im, g + j + 2 * H), p3 = Load(re, im, g + j + 3 * H);
-      const Points w = first.At(j);
-      Butterflies(p0, p1, w);
-      Butterflies(p2, p3, w);
-      Butterflies(p0, p2, second.At(j));
-      Butterflies(p1, p3, second.At(j + H));
-      Store(re, im, g + j, p0);
-      Store(re, im, g + j + H, p1);
-      Store(re, im, g + j + 2 * H, p2);
-      Store(re, im, g + j + 3 * H, p3);
+void TwoStages(float *re, float *im, int64_t N, int64_t H, const float *twiddles, const double *angles) {
+  const int64_t block = PassBlock(4 * H, H);
+  TwiddleScratch scratch;
+  for (int64_t first = 0; first < H; first += block) {
+    const StageTwiddles w1 =
+        FftStageTwiddles(twiddles, angles, N, 2 * H, first, block, scratch.re[0], scratch.im[0]);
+    const StageTwiddles w2 =
+        FftStageTwiddles(twiddles, angles, N, 4 * H, first, block, scratch.re[1], scratch.im[1]);
+    const StageTwiddles w2H =
+        FftStageTwiddles(twiddles, angles, N, 4 * H, first + H, block, scratch.re[2], scratch.im[2]);
+    for (int64_t g = first; g < N; g += 4 * H) {
+      for (int64_t j = 0; j < block; j += 4) {
+        Points p0 = Load(re, im, g + j), p1 = Load(re, im, g + j + H);
+        Points p2 = Load(re, im, g + j + 2 * H), p3 = Load(re, im, g + j + 3 * H);
+        const Points w = w1.At(j);
+        Butterflies(p0, p1, w);
+        Butterflies(p2, p3, w);
+        Butterflies(p0, p2, w2.At(j));
+        Butterflies(p1, p3, w2H.At(j));
+        Store(re, im, g + j, p0);
+        Store(re, im, g + j + H, p1);
+        Store(re, im, g + j + 2 * H, p2);
+        Store(re, im, g + j + 3 * H, p3);
+      }
     }
   }
 }
 
 }  // namespace
 
-void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles) {
+void FftStagesSse2(float *re, float *im, int64_t N, const float *twiddles, const double *angles) {
   if (N < 16) {
-    FftStagesReference(re, im, N, twiddles);
+    FftStagesReference(re, im, N, twiddles, angles);
     return;
   }
-  FirstTwoStages(re, im, N, TwiddlesOf(twiddles, N, 2), TwiddlesOf(twiddles, N, 4));
+  FirstTwoStages(re, im, N, FftRecurrenceTwiddles(twiddles, N, 2), FftRecurrenceTwiddles(twiddles, N, 4));
   // The stages L = 8 .. N in pairs; when their number is odd, the first runs alone.
   int64_t L = 8;
   int64_t remaining = 0;
   for (int64_t l = L; l <= N; l *= 2) ++remaining;
   if (remaining % 2 == 1) {
-    OneStage(re, im, N, L / 2, TwiddlesOf(twiddles, N, L));
+    OneStage(re, im, N, L / 2, twiddles, angles);
     L *= 2;
   }
-  for (; L <= N; L *= 4) TwoStages(re, im, N, L / 2, TwiddlesOf(twiddles, N, L), TwiddlesOf(twiddles, N, 2 * L));
+  for (; L <= N; L *= 4) TwoStages(re, im, N, L / 2, twiddles, angles);
 }
 
 }  // namespace bvdsp

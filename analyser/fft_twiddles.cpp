@@ -1,13 +1,13 @@
 #include "analyser/fft_twiddles.h"
 
-#include <new>
+#include <numbers>
 
 #include "engine/portable_math.h"
 
 namespace bvdsp {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 void FillRecurrenceStage(float *re, float *im, int64_t L) {
   const int64_t H = L / 2;
@@ -26,59 +26,84 @@ void FillRecurrenceStage(float *re, float *im, int64_t L) {
   }
 }
 
-// w_j = e^(2 pi i j / N) for j below N/2, as the product of a coarse and a fine angle,
-// j = hi * M + lo: cos and sin of the M fine angles and of each coarse one come from
-// the engine's correctly rounded functions, and one complex product in double precision
-// (error a few 1e-16) is rounded to float. 2 sqrt(N) function calls instead of N.
-bool FillDirectStage(float *re, float *im, int64_t N) {
-  const int64_t count = N / 2;
+// M: the fine angles per coarse one.
+int64_t FineAngleCount(int64_t N) {
   int64_t M = 1;
-  while (M * M < count) M *= 2;
-  double *fine = new (std::nothrow) double[2 * size_t(M)];
-  if (fine == nullptr) return false;
-  for (int64_t lo = 0; lo < M; ++lo) {
-    const double angle = kTwoPi * (double(lo) / double(N));
-    fine[2 * lo] = Cos(angle);
-    fine[2 * lo + 1] = Sin(angle);
+  while (M * M < N / 2) M *= 2;
+  return M;
+}
+
+// w_k = e^(2 pi i k / N) for k = first * stride, (first + 1) * stride, ...: the coarse
+// pair of hi times the fine pair of lo, in double precision, rounded to float.
+void DirectTwiddles(const double *angles, int64_t N, int64_t stride, int64_t first, int64_t count, float *re,
+                    float *im) {
+  const int64_t M = FineAngleCount(N);
+  int32_t fineBits = 0;  // M is a power of two
+  while ((int64_t(1) << fineBits) < M) ++fineBits;
+  const double *fine = angles;
+  const double *coarse = angles + 2 * M;
+  for (int64_t j = 0; j < count; ++j) {
+    const int64_t k = (first + j) * stride;
+    const int64_t hi = k >> fineBits;
+    const int64_t lo = k & (M - 1);
+    const double c = coarse[2 * hi];
+    const double s = coarse[2 * hi + 1];
+    const double fc = fine[2 * lo];
+    const double fs = fine[2 * lo + 1];
+    re[j] = float(c * fc - s * fs);
+    im[j] = float(s * fc + c * fs);
   }
-  for (int64_t hi = 0; hi * M < count; ++hi) {
-    const double angle = kTwoPi * (double(hi * M) / double(N));
-    const double c = Cos(angle);
-    const double s = Sin(angle);
-    for (int64_t lo = 0; lo < M && hi * M + lo < count; ++lo) {
-      const double fc = fine[2 * lo];
-      const double fs = fine[2 * lo + 1];
-      re[hi * M + lo] = float(c * fc - s * fs);
-      im[hi * M + lo] = float(s * fc + c * fs);
-    }
-  }
-  delete[] fine;
-  return true;
 }
 
 }  // namespace
 
-size_t FftTwiddleCount(int64_t N) {
-  if (N <= kMaxRecurrenceGroupSize) return size_t(N - 1);
-  return size_t(kMaxRecurrenceGroupSize - 1 + N / 2);
+size_t FftRecurrenceTwiddleCount(int64_t N) {
+  return size_t((N < kMaxRecurrenceGroupSize ? N : kMaxRecurrenceGroupSize) - 1);
 }
 
-FftStageTwiddles FftStageTwiddlesFor(int64_t N, int64_t L) {
-  if (L <= kMaxRecurrenceGroupSize) return {size_t(L / 2 - 1), 1};
-  return {size_t(kMaxRecurrenceGroupSize - 1), size_t(N / L)};
+size_t FftTwiddleAngleCount(int64_t N) {
+  if (!FftDirectStage(N)) return 0;
+  const int64_t M = FineAngleCount(N);
+  return size_t(2 * (M + N / 2 / M));
 }
 
-bool FillFftTwiddles(float *table, int64_t N) {
-  const size_t count = FftTwiddleCount(N);
-  float *re = table;
-  float *im = table + count;
-  for (int64_t L = 2; L <= N && L <= kMaxRecurrenceGroupSize; L *= 2) {
+void FillFftRecurrenceTwiddles(float *twiddles, int64_t N) {
+  const size_t count = FftRecurrenceTwiddleCount(N);
+  for (int64_t L = 2; L <= N && !FftDirectStage(L); L *= 2) {
     const size_t offset = size_t(L / 2 - 1);
-    FillRecurrenceStage(re + offset, im + offset, L);
+    FillRecurrenceStage(twiddles + offset, twiddles + count + offset, L);
   }
-  if (N <= kMaxRecurrenceGroupSize) return true;
-  const size_t offset = size_t(kMaxRecurrenceGroupSize - 1);
-  return FillDirectStage(re + offset, im + offset, N);
+}
+
+void FillFftTwiddleAngles(double *angles, int64_t N) {
+  if (!FftDirectStage(N)) return;
+  const int64_t M = FineAngleCount(N);
+  for (int64_t lo = 0; lo < M; ++lo) {
+    const double angle = kTwoPi * (double(lo) / double(N));
+    angles[2 * lo] = Cos(angle);
+    angles[2 * lo + 1] = Sin(angle);
+  }
+  double *coarse = angles + 2 * M;
+  for (int64_t hi = 0; hi * M < N / 2; ++hi) {
+    const double angle = kTwoPi * (double(hi * M) / double(N));
+    coarse[2 * hi] = Cos(angle);
+    coarse[2 * hi + 1] = Sin(angle);
+  }
+}
+
+FftTwiddleSpan FftRecurrenceTwiddles(const float *twiddles, int64_t N, int64_t L) {
+  const size_t offset = size_t(L / 2 - 1);
+  return {twiddles + offset, twiddles + FftRecurrenceTwiddleCount(N) + offset};
+}
+
+FftTwiddleSpan FftStageTwiddles(const float *twiddles, const double *angles, int64_t N, int64_t L, int64_t first,
+                                int64_t count, float *scratchRe, float *scratchIm) {
+  if (!FftDirectStage(L)) {
+    const FftTwiddleSpan stage = FftRecurrenceTwiddles(twiddles, N, L);
+    return {stage.Re + first, stage.Im + first};
+  }
+  DirectTwiddles(angles, N, N / L, first, count, scratchRe, scratchIm);
+  return {scratchRe, scratchIm};
 }
 
 }  // namespace bvdsp

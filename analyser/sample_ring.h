@@ -32,6 +32,7 @@ bool SampleRingCreate(SampleRing *ring, int32_t capacity);
 void SampleRingDestroy(SampleRing *ring);
 // Stores one sample unless the ring is full (the next write slot is the read slot);
 // false when the sample was dropped.
+// Tests only (the feed calls SampleRingPushBlock, one publish per block); kept as its reference.
 BVDSP_REALTIME bool SampleRingPush(SampleRing *ring, float sample);
 // Stores samples[0 .. count-1] in order until the ring is full and drops the rest;
 // returns the number stored. The same as count pushes, except that the indices are

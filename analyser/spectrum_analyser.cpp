@@ -31,9 +31,11 @@ void ReleaseConfiguration(SpectrumAnalyser *analyser) {
   delete[] analyser->ComplexBuffer;
   delete[] analyser->Window;
   delete[] analyser->Twiddles;
+  delete[] analyser->TwiddleAngles;
   analyser->ComplexBuffer = nullptr;
   analyser->Window = nullptr;
   analyser->Twiddles = nullptr;
+  analyser->TwiddleAngles = nullptr;
   analyser->FftSize = 0;
 }
 
@@ -119,9 +121,13 @@ bool SpectrumAnalyserConfigure(SpectrumAnalyser *analyser, uint32_t N) {
     const size_t half = N / 2;
     analyser->ComplexBuffer = new (std::nothrow) float[2 * size_t(N)]();
     analyser->Window = new (std::nothrow) float[half];
-    analyser->Twiddles = new (std::nothrow) float[2 * FftTwiddleCount(N)];
+    analyser->Twiddles = new (std::nothrow) float[2 * FftRecurrenceTwiddleCount(N)];
+    const size_t angleCount = FftTwiddleAngleCount(N);
+    if (angleCount > 0) analyser->TwiddleAngles = new (std::nothrow) double[angleCount];
     if (analyser->ComplexBuffer != nullptr && analyser->Window != nullptr && analyser->Twiddles != nullptr &&
-        FillFftTwiddles(analyser->Twiddles, N)) {
+        (angleCount == 0 || analyser->TwiddleAngles != nullptr)) {
+      FillFftRecurrenceTwiddles(analyser->Twiddles, N);
+      FillFftTwiddleAngles(analyser->TwiddleAngles, N);
       // A periodic Hamming window of N/2 points: the divisor is N/2, not N/2 - 1.
       float *window = analyser->Window;
       for (size_t i = 0; i < half; ++i) window[i] = float(0.54 - 0.46 * Cos(kTwoPi * double(i) / double(half)));
@@ -157,7 +163,7 @@ void SpectrumAnalyserWindowedFft(SpectrumAnalyser *analyser) {
   BestClampAndWindow()(x, analyser->Window, im, half, OctaveBandTables.ClampLimit);
   BitReversedZeroPadded(im, re, N);
   std::memset(im, 0, sizeof(float) * size_t(N));
-  BestFftStages()(re, im, N, analyser->Twiddles);
+  BestFftStages()(re, im, N, analyser->Twiddles, analyser->TwiddleAngles);
 }
 
 int32_t SpectrumAnalyserPowerSpectrum(SpectrumAnalyser *analyser) {

@@ -3,8 +3,8 @@
 //
 // Threads: FeedSpectrumAnalyser runs on the audio thread and touches only the ring.
 // Everything else runs on control threads; the analyser's mutex guards Window, FftSize,
-// ComplexBuffer, Twiddles and BandLevels and is never taken on the audio thread. Create and
-// Dispose run while no feed can reach the analyser.
+// ComplexBuffer, Twiddles, TwiddleAngles and BandLevels and is never taken on the audio
+// thread. Create and Dispose run while no feed can reach the analyser.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ struct SpectrumAnalyser {
                              // transform all real parts then all imaginary parts, at the end
                              // the power spectrum in the first FftSize/2 + 1 floats
   std::mutex *Mutex;         // control side only
-  float *Twiddles;           // the FFT's stage twiddles for FftSize (fft_twiddles.h)
+  float *Twiddles;           // the FFT's recurrence twiddles for FftSize (fft_twiddles.h)
+  double *TwiddleAngles;     // above 2^20 points the angle table of the direct stages, else null
 };
 
 // False when an allocation fails or the rate is below 2 (a ring of one second needs

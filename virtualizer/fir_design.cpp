@@ -27,6 +27,13 @@ RealVector Phase(const double *ramp, const double *table, int32_t entries, doubl
   return ScaleVector(InterpolatePhaseCurve(ramp, kBins, table, entries, fs), phaseScale);
 }
 
+// P(fc, bw, gainDb): the magnitude of one peaking band on the grid; bw in units of
+// fs/66 Hz. The design formulas multiply many of them.
+struct PeakingBands {
+  const ResponseGrid &Grid;
+  RealVector operator()(double fc, double bw, double gainDb) const { return PeakingMagnitude(Grid, fc, bw, gainDb); }
+};
+
 // The settings every group shares; the centre has no cross level.
 struct GroupView {
   double Level;
@@ -74,8 +81,7 @@ void DesignPair(SurroundVirtualizer *state, int32_t slot, const GroupView &g, fl
 
   ResponseGrid localGrid;
   const ResponseGrid &grid = GridOf(state, &localGrid);
-  // The magnitude of one peaking band on the grid; bw in units of fs/66 Hz.
-  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
+  const PeakingBands P{grid};
   const double L = double(LinearToDb(float(g.Level)));
   const double level = BinZeroLevel(g.Level);
   const RealVector D = DefaultMagnitude(kBins);
@@ -160,7 +166,7 @@ void DesignCentre(SurroundVirtualizer *state, const CentreGroupSettings &g) {
       Phase(DirectPhaseRamp, FrontDirectPhaseTable, kFrontDirectPhaseEntries, g.PhaseScale, fs);
   ResponseGrid localGrid;
   const ResponseGrid &grid = GridOf(state, &localGrid);
-  auto P = [&grid](double fc, double bw, double gainDb) { return PeakingMagnitude(grid, fc, bw, gainDb); };
+  const PeakingBands P{grid};
   const double L = double(LinearToDb(float(g.Level)));
   const RealVector D = DefaultMagnitude(kBins);
   RealVector magnitude =

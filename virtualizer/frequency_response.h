@@ -26,10 +26,14 @@ struct FrequencyResponse {
   RealVector Phase;
 };
 
+// Tests only (the engine sums a ResponseGrid's stored powers); kept as the reference for PeakingMagnitude.
 std::complex<double> PolynomialAtPoint(const RealVector &coefficients, std::complex<double> z);
+// Tests only (PeakingMagnitude computes the same coefficients itself); kept as the reference for it.
 BiquadPolynomials PeakingBiquadCoefficients(double fc, double q, double gainDb, double fs);
+// Tests only (the engine evaluates on a prepared ResponseGrid); kept as the reference for PeakingMagnitude.
 ComplexVector BiquadFrequencyResponse(const RealVector &numerator, const RealVector &denominator, int32_t n,
                                       double fs);
+// Tests only (the design calls PeakingMagnitude, the same magnitude bit for bit); kept as its reference.
 FrequencyResponse PeakingResponse(double fc, double bandwidth, double gainDb, int32_t n, double fs);
 RealVector MultiplyVectors(const RealVector &a, const RealVector &b);
 RealVector ScaleVector(const RealVector &v, double s);

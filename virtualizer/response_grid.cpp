@@ -1,17 +1,15 @@
 #include "virtualizer/response_grid.h"
 
+#include <numbers>
+
 #include "engine/portable_math.h"
 #include "virtualizer/design_math.h"
 
 namespace bvdsp {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}  // namespace
-
 std::complex<double> ResponseGridPoint(int32_t k, int32_t n, double fs) {
   const double width = fs / double(n - 1) * 0.5;  // Hz per bin; bin N-1 is fs/2
-  const double w = double(k) * 2.0 * kPi * width / fs;
+  const double w = double(k) * 2.0 * std::numbers::pi * width / fs;
   return std::complex<double>(Cos(w), Sin(w));
 }
 

@@ -16,19 +16,25 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Table {
-  explicit Table(int64_t N) : N(N), count(FftTwiddleCount(N)), floats(2 * count) {
-    ok = FillFftTwiddles(floats.data(), N);
+  explicit Table(int64_t N)
+      : N(N), count(FftRecurrenceTwiddleCount(N)), floats(2 * count), angles(FftTwiddleAngleCount(N)) {
+    FillFftRecurrenceTwiddles(floats.data(), N);
+    FillFftTwiddleAngles(angles.data(), N);
   }
-  float Re(int64_t L, int64_t j) const { return floats[Index(L, j)]; }
-  float Im(int64_t L, int64_t j) const { return floats[count + Index(L, j)]; }
-  size_t Index(int64_t L, int64_t j) const {
-    const FftStageTwiddles at = FftStageTwiddlesFor(N, L);
-    return at.Offset + size_t(j) * at.Stride;
+  float Re(int64_t L, int64_t j) const { return At(L, j).re; }
+  float Im(int64_t L, int64_t j) const { return At(L, j).im; }
+  struct Twiddle {
+    float re, im;
+  };
+  Twiddle At(int64_t L, int64_t j) const {
+    float re = 0.0f, im = 0.0f;
+    const FftTwiddleSpan w = FftStageTwiddles(floats.data(), angles.data(), N, L, j, 1, &re, &im);
+    return {w.Re[0], w.Im[0]};
   }
   int64_t N;
   size_t count;
   std::vector<float> floats;
-  bool ok;
+  std::vector<double> angles;
 };
 
 }  // namespace
@@ -39,7 +45,6 @@ struct Table {
 TEST(FftTwiddles, RecurrenceToTheBitUpTo2To20AndAccurateAtEveryStage) {
   const int64_t N = int64_t(1) << 22;
   const Table table(N);
-  ASSERT_TRUE(table.ok);
   for (int64_t L = 2; L <= N; L *= 2) {
     SCOPED_TRACE(L);
     const int64_t H = L / 2;
@@ -72,8 +77,6 @@ TEST(FftTwiddles, DirectStagesAreRoundedTrueTwiddles) {
   for (int64_t N : {int64_t(1) << 21, int64_t(1) << 23}) {
     SCOPED_TRACE(N);
     const Table table(N);
-    ASSERT_TRUE(table.ok);
-    EXPECT_EQ(table.count, size_t((int64_t(1) << 20) - 1 + N / 2));
     for (int64_t L = int64_t(1) << 21; L <= N; L *= 2) {
       SCOPED_TRACE(L);
       double worst = 0.0;
@@ -91,12 +94,19 @@ TEST(FftTwiddles, DirectStagesAreRoundedTrueTwiddles) {
   }
 }
 
+// The recurrence table stops at the stage of 2^20 points; above that the angle table
+// holds M fine and N/(2M) coarse pairs, M the smallest power of two with M^2 >= N/2.
 TEST(FftTwiddles, TableSizes) {
   struct Case {
     int64_t N;
-    size_t count;
+    size_t recurrence;  // complex entries
+    size_t angles;      // doubles
   };
-  for (const Case c : {Case{2, 1}, Case{8, 7}, Case{int64_t(1) << 20, (size_t(1) << 20) - 1},
-                       Case{int64_t(1) << 21, (size_t(1) << 21) - 1}, Case{int64_t(1) << 29, (size_t(1) << 20) - 1 + (size_t(1) << 28)}})
-    EXPECT_EQ(FftTwiddleCount(c.N), c.count) << c.N;
+  for (const Case c : {Case{2, 1, 0}, Case{8, 7, 0}, Case{int64_t(1) << 20, (size_t(1) << 20) - 1, 0},
+                       Case{int64_t(1) << 21, (size_t(1) << 20) - 1, 2 * (1024 + 1024)},
+                       Case{int64_t(1) << 22, (size_t(1) << 20) - 1, 2 * (2048 + 1024)},
+                       Case{int64_t(1) << 29, (size_t(1) << 20) - 1, 2 * (16384 + 16384)}}) {
+    EXPECT_EQ(FftRecurrenceTwiddleCount(c.N), c.recurrence) << c.N;
+    EXPECT_EQ(FftTwiddleAngleCount(c.N), c.angles) << c.N;
+  }
 }

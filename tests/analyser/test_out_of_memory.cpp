@@ -70,7 +70,7 @@ TEST(OutOfMemory, ConfigurationFailureAnswersNothingAndLeavesTheAnalyserUnconfig
   SpectrumAnalyserDispose(&analyser);
 }
 
-// Above 2^20 points the direct twiddles need a scratch table of their own: the fourth
+// Above 2^20 points the direct stages need an angle table of their own: the fourth
 // allocation of the configuration.
 TEST(OutOfMemory, DirectTwiddleScratchFailureLeavesTheAnalyserUnconfigured) {
   SpectrumAnalyser analyser;

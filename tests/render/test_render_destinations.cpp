@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <system_error>
 #include <thread>
 
 #include "render/render_program_fixture.h"
@@ -181,7 +183,7 @@ class RenderInterrupted : public RenderProgram, public ::testing::WithParamInter
 TEST_P(RenderInterrupted, RemovesItsTemporaryFileAndKeepsTheOldOutput) {
   const int signal = GetParam();
   // Long enough to be caught mid-render: 10 s of 7.1 one frame per block take a second
-  // or more, the signal comes within about a tenth of that.
+  // or more, the signal comes after the first few hundred frames.
   WriteNoise71(Path("in.wav"), 10 * 48000);
   std::ofstream(Path("out.wav")) << "the previous render";
   const pid_t child = fork();
@@ -195,16 +197,25 @@ TEST_P(RenderInterrupted, RemovesItsTemporaryFileAndKeepsTheOldOutput) {
           "1", "in.wav", "out.wav", static_cast<char *>(nullptr));
     _exit(127);
   }
-  // Wait for the temporary file: from then on the render is under way.
-  bool started = false;
-  for (int i = 0; i < 2000 && !started; ++i) {
+  // Wait until the temporary file holds more than its header and one block (a header is
+  // well under 1 KiB, a block of one frame a few bytes): the render is then writing audio.
+  constexpr uintmax_t kPastHeaderAndOneBlock = 1024;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool writing = false;
+  while (!writing && std::chrono::steady_clock::now() < deadline) {
     for (const auto &entry : fs::directory_iterator(dir_)) {
-      started = started || entry.path().filename().string().find(".partial-") != std::string::npos;
+      if (entry.path().filename().string().find(".partial-") == std::string::npos) continue;
+      std::error_code error;
+      const uintmax_t size = fs::file_size(entry.path(), error);
+      writing = writing || (!error && size > kPastHeaderAndOneBlock);
     }
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(started);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!writing) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    FAIL() << "the temporary file did not grow past one block";
+  }
   ASSERT_EQ(kill(child, signal), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
