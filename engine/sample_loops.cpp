@@ -78,16 +78,35 @@ void AddSamples(float *dst, const float *src, int32_t frames) {
 }
 
 void AddScaledSamples(float *dst, const float *src, int32_t frames, float gain) {
+  if (frames < 1) return;
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128 g = _mm_set1_ps(gain);
-  for (; i + 4 <= frames; i += 4) {
-    // Operands in the order the plain loop's compiled code has them, so that even a sum of
-    // two NaNs keeps the same one (the product's; the sample's in the product).
-    _mm_storeu_ps(dst + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i), g), _mm_loadu_ps(dst + i)));
+  if (!BuffersOverlap(dst, src, frames)) {
+    // The sum as dst + (gain·src) and the product as gain·src, operand for operand: the
+    // order decides which NaN a sum of two NaNs keeps, and the speaker-layout fold has
+    // always kept this one.
+    const __m128 g = _mm_set1_ps(gain);
+    for (; i + 16 <= frames; i += 16) {
+      const __m128 s0 = _mm_loadu_ps(src + i), s1 = _mm_loadu_ps(src + i + 4);
+      const __m128 s2 = _mm_loadu_ps(src + i + 8), s3 = _mm_loadu_ps(src + i + 12);
+      const __m128 d0 = _mm_loadu_ps(dst + i), d1 = _mm_loadu_ps(dst + i + 4);
+      const __m128 d2 = _mm_loadu_ps(dst + i + 8), d3 = _mm_loadu_ps(dst + i + 12);
+      _mm_storeu_ps(dst + i, _mm_add_ps(d0, _mm_mul_ps(g, s0)));
+      _mm_storeu_ps(dst + i + 4, _mm_add_ps(d1, _mm_mul_ps(g, s1)));
+      _mm_storeu_ps(dst + i + 8, _mm_add_ps(d2, _mm_mul_ps(g, s2)));
+      _mm_storeu_ps(dst + i + 12, _mm_add_ps(d3, _mm_mul_ps(g, s3)));
+    }
+    for (; i + 4 <= frames; i += 4) {
+      _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(g, _mm_loadu_ps(src + i))));
+    }
   }
 #endif
-  for (; i < frames; ++i) dst[i] = dst[i] + gain * src[i];
+  // Overlapping buffers run sample by sample, so that a sample written earlier is read
+  // back exactly as the plain loop would.
+  for (; i < frames; ++i) {
+    const float product = gain * src[i];
+    dst[i] = dst[i] + product;
+  }
 }
 
 float PeakOfSamples(const float *samples, int32_t frames, float peak) {

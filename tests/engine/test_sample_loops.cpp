@@ -165,3 +165,47 @@ TEST(AddSamples, GiveTheStatedSumOfEverySample) {
     }
   }
 }
+
+// The fold hands the adding step buffers that may share samples (a host that gives one
+// buffer for two speakers): the result must be the plain ascending loop's, each sample
+// reading what the earlier ones wrote, for every shift of one run against the other.
+TEST(AddScaledSamples, OverlappingBuffersGiveThePlainLoopsResult) {
+  constexpr int32_t kFrames = 37;  // vector blocks of 16 and 4 and a tail
+  constexpr int32_t kRoom = 8;
+  const float gain = 0.7083f;
+  for (int32_t shift = -kRoom; shift <= kRoom; ++shift) {
+    std::vector<float> buffer(size_t(kFrames + 2 * kRoom));
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = float(int(i % 11) - 5) * 0.375f + 0.125f;
+    std::vector<float> expected = buffer;
+    float *dst = buffer.data() + kRoom;
+    const float *src = dst + shift;
+    float *expectedDst = expected.data() + kRoom;
+    const float *expectedSrc = expectedDst + shift;
+    for (int32_t i = 0; i < kFrames; ++i) {
+      const float product = Product(expectedSrc[i], gain);
+      volatile float sum = expectedDst[i] + product;
+      expectedDst[i] = sum;
+    }
+    AddScaledSamples(dst, src, kFrames, gain);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      ASSERT_EQ(Bits(buffer[i]), Bits(expected[i])) << "shift " << shift << " sample " << i;
+    }
+  }
+}
+
+TEST(BuffersOverlap, TellsWhetherTwoRunsShareASample) {
+  float buffer[16] = {};
+  struct Case {
+    int32_t x, y, count;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {0, 0, 4, true},   {0, 3, 4, true},  {3, 0, 4, true},  {0, 4, 4, false},
+      {4, 0, 4, false},  {0, 8, 4, false}, {2, 2, 1, true},  {2, 3, 1, false},
+      {0, 0, 0, false},  {5, 5, 0, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(BuffersOverlap(buffer + c.x, buffer + c.y, c.count), c.overlap)
+        << "x " << c.x << " y " << c.y << " count " << c.count;
+  }
+}
