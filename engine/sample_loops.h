@@ -10,11 +10,10 @@
 
 namespace bvdsp {
 
-// samples[i] = samples[i] * gain for i < frames (nothing when frames < 1). A gain of
-// exactly 1 leaves the buffer as it is without a pass over it whenever the product would
-// be the sample itself, bit for bit: that holds for every sample unless the thread
-// flushes denormals (MXCSR's DAZ or FTZ) or a sample is a signalling NaN (the product is
-// its quiet twin); in those cases the multiply runs.
+// samples[i] = samples[i] * gain for i < frames (nothing when frames < 1), a gain of 1
+// included: that product still quiets a signalling NaN, and flushes a denormal when the
+// thread runs with DAZ or FTZ. Skipping it safely needs a scan of the samples of its
+// own, which saves nothing measurable in a whole render block.
 BVDSP_REALTIME void ScaleSamples(float *samples, int32_t frames, float gain);
 
 // dst[i] = dst[i] + src[i] for i < frames (nothing when frames < 1); dst and src do not

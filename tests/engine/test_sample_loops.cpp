@@ -1,8 +1,8 @@
 // The frame's sample loops. The gain stage must give exactly the product of each sample
 // and the gain, as IEEE single precision defines it on this processor (computed here
-// one sample at a time through a volatile operand, so the compiler cannot fold it), also
-// where a gain of exactly 1 lets it skip the pass. The peak scan must give what the
-// meter's rule gives sample by sample. Lengths run over every vector/tail split.
+// one sample at a time through a volatile operand, so the compiler cannot fold it), a
+// gain of exactly 1 included. The peak scan must give what the meter's rule gives sample
+// by sample. Lengths run over every vector/tail split.
 #include <gtest/gtest.h>
 
 #include <bit>
