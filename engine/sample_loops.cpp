@@ -2,7 +2,6 @@
 #include "engine/sample_loops.h"
 
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,54 +9,8 @@
 
 namespace bvdsp {
 
-namespace {
-
-// MXCSR's denormals-are-zero (bit 6) and flush-to-zero (bit 15): with either, x·1 of a
-// denormal x is a zero.
-BVDSP_REALTIME bool ThreadFlushesDenormals() {
-#if defined(__SSE2__)
-  return (_mm_getcsr() & 0x8040u) != 0;
-#else
-  return true;  // unknown: never skip
-#endif
-}
-
-// Whether any sample is a signalling NaN: magnitude bits above infinity's and the quiet
-// bit (0x00400000) clear. NaNs are rare, so the vector pass only looks for any NaN, one
-// unordered compare per two vectors, and the exact test runs where it found one.
-BVDSP_REALTIME bool IsSignallingNaN(const float *sample) {
-  uint32_t bits;
-  std::memcpy(&bits, sample, sizeof(bits));
-  bits &= 0x7FFFFFFFu;
-  return bits > 0x7F800000u && bits < 0x7FC00000u;
-}
-
-BVDSP_REALTIME bool HasSignallingNaN(const float *samples, int32_t frames) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  __m128 anyNaN = _mm_setzero_ps();
-  for (; i + 16 <= frames; i += 16) {
-    const __m128 a = _mm_cmpunord_ps(_mm_loadu_ps(samples + i), _mm_loadu_ps(samples + i + 4));
-    const __m128 b = _mm_cmpunord_ps(_mm_loadu_ps(samples + i + 8), _mm_loadu_ps(samples + i + 12));
-    anyNaN = _mm_or_ps(anyNaN, _mm_or_ps(a, b));
-  }
-  if (_mm_movemask_ps(anyNaN) != 0) {
-    for (int32_t j = 0; j < i; ++j) {
-      if (IsSignallingNaN(samples + j)) return true;
-    }
-  }
-#endif
-  for (; i < frames; ++i) {
-    if (IsSignallingNaN(samples + i)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void ScaleSamples(float *samples, int32_t frames, float gain) {
   if (frames < 1) return;
-  if (gain == 1.0f && !ThreadFlushesDenormals() && !HasSignallingNaN(samples, frames)) return;
   int32_t i = 0;
 #if defined(__SSE2__)
   const __m128 g = _mm_set1_ps(gain);
@@ -78,16 +31,35 @@ void AddSamples(float *dst, const float *src, int32_t frames) {
 }
 
 void AddScaledSamples(float *dst, const float *src, int32_t frames, float gain) {
+  if (frames < 1) return;
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128 g = _mm_set1_ps(gain);
-  for (; i + 4 <= frames; i += 4) {
-    // Operands in the order the plain loop's compiled code has them, so that even a sum of
-    // two NaNs keeps the same one (the product's; the sample's in the product).
-    _mm_storeu_ps(dst + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i), g), _mm_loadu_ps(dst + i)));
+  if (!BuffersOverlap(dst, src, frames)) {
+    // The sum as dst + (gain·src) and the product as gain·src, operand for operand: the
+    // order decides which NaN a sum of two NaNs keeps, and the speaker-layout fold has
+    // always kept this one.
+    const __m128 g = _mm_set1_ps(gain);
+    for (; i + 16 <= frames; i += 16) {
+      const __m128 s0 = _mm_loadu_ps(src + i), s1 = _mm_loadu_ps(src + i + 4);
+      const __m128 s2 = _mm_loadu_ps(src + i + 8), s3 = _mm_loadu_ps(src + i + 12);
+      const __m128 d0 = _mm_loadu_ps(dst + i), d1 = _mm_loadu_ps(dst + i + 4);
+      const __m128 d2 = _mm_loadu_ps(dst + i + 8), d3 = _mm_loadu_ps(dst + i + 12);
+      _mm_storeu_ps(dst + i, _mm_add_ps(d0, _mm_mul_ps(g, s0)));
+      _mm_storeu_ps(dst + i + 4, _mm_add_ps(d1, _mm_mul_ps(g, s1)));
+      _mm_storeu_ps(dst + i + 8, _mm_add_ps(d2, _mm_mul_ps(g, s2)));
+      _mm_storeu_ps(dst + i + 12, _mm_add_ps(d3, _mm_mul_ps(g, s3)));
+    }
+    for (; i + 4 <= frames; i += 4) {
+      _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(g, _mm_loadu_ps(src + i))));
+    }
   }
 #endif
-  for (; i < frames; ++i) dst[i] = dst[i] + gain * src[i];
+  // Overlapping buffers run sample by sample, so that a sample written earlier is read
+  // back exactly as the plain loop would.
+  for (; i < frames; ++i) {
+    const float product = gain * src[i];
+    dst[i] = dst[i] + product;
+  }
 }
 
 float PeakOfSamples(const float *samples, int32_t frames, float peak) {

@@ -2,9 +2,9 @@
 // output speakers the input lacks, fold the input speakers the output lacks.
 //
 // Every contribution is the same adding step, target[i] = target[i] + (gain * source[i]),
-// the product rounded to single precision before the sum. The SSE2 form below performs
-// exactly these two roundings per lane, so it equals the sample-by-sample step bit for bit
-// on every processor and in both builds.
+// the product rounded to single precision before the sum: AddScaledSamples, whose SSE2
+// form performs exactly these two roundings per lane, so it equals the sample-by-sample
+// step bit for bit on every processor and in both builds.
 //
 // The LFE lookups of the fill and of the fold search three speakers and are handed the
 // front-centre buffer with a fixed 0.7083 as their fourth candidate. That candidate is
@@ -14,46 +14,14 @@
 // keeps the centre from receiving the LFE (or giving it) twice through both lookups.
 #include "engine/speaker_layout.h"
 
-#include <emmintrin.h>
-
 #include <cstdint>
+
+#include "engine/sample_loops.h"
 
 namespace bvdsp {
 namespace {
 
 constexpr float kUnity = 1.0f;
-
-// The adding step over frames samples (frames > 0 checked by the callers).
-BVDSP_REALTIME inline __attribute__((always_inline)) void AddScaled(float *target, const float *source, float gain,
-                                                                    int32_t frames) {
-  const uintptr_t t = reinterpret_cast<uintptr_t>(target);
-  const uintptr_t s = reinterpret_cast<uintptr_t>(source);
-  const uintptr_t bytes = uintptr_t(uint32_t(frames)) * sizeof(float);
-  const bool overlap = t < s + bytes && s < t + bytes;
-  int32_t i = 0;
-  if (!overlap) {
-    const __m128 g = _mm_set1_ps(gain);
-    for (; i + 16 <= frames; i += 16) {
-      const __m128 s0 = _mm_loadu_ps(source + i), s1 = _mm_loadu_ps(source + i + 4);
-      const __m128 s2 = _mm_loadu_ps(source + i + 8), s3 = _mm_loadu_ps(source + i + 12);
-      const __m128 t0 = _mm_loadu_ps(target + i), t1 = _mm_loadu_ps(target + i + 4);
-      const __m128 t2 = _mm_loadu_ps(target + i + 8), t3 = _mm_loadu_ps(target + i + 12);
-      _mm_storeu_ps(target + i, _mm_add_ps(t0, _mm_mul_ps(g, s0)));
-      _mm_storeu_ps(target + i + 4, _mm_add_ps(t1, _mm_mul_ps(g, s1)));
-      _mm_storeu_ps(target + i + 8, _mm_add_ps(t2, _mm_mul_ps(g, s2)));
-      _mm_storeu_ps(target + i + 12, _mm_add_ps(t3, _mm_mul_ps(g, s3)));
-    }
-    for (; i + 4 <= frames; i += 4) {
-      _mm_storeu_ps(target + i, _mm_add_ps(_mm_loadu_ps(target + i), _mm_mul_ps(g, _mm_loadu_ps(source + i))));
-    }
-  }
-  // Overlapping buffers (never the case between two slot buffers) run sample by sample,
-  // so that a sample written earlier is read back exactly as the plain loop would.
-  for (; i < frames; ++i) {
-    const float product = gain * source[i];
-    target[i] = target[i] + product;
-  }
-}
 
 // Replaces target with source, sample by sample.
 BVDSP_REALTIME inline __attribute__((always_inline)) void CopySamples(float *target, const float *source,
@@ -187,7 +155,7 @@ void AddFirstPresentSource(uint32_t availableMask, float *target, const SourceCa
     gain = lfeGain;
     found = true;
   }
-  if (found && source != nullptr) AddScaled(target, source, gain, frames);
+  if (found && source != nullptr) AddScaledSamples(target, source, frames, gain);
 }
 
 void AddToFirstPresentTarget(uint32_t availableMask, const float *source, const TargetCandidate candidates[3],
@@ -208,7 +176,7 @@ void AddToFirstPresentTarget(uint32_t availableMask, const float *source, const 
     gain = lfeGain;
     found = true;
   }
-  if (found && target != nullptr) AddScaled(target, source, gain, frames);
+  if (found && target != nullptr) AddScaledSamples(target, source, frames, gain);
 }
 
 void FoldToOutputLayout(const AudioBlock *block, const StreamFormat *input, const StreamFormat *output) {
@@ -219,7 +187,7 @@ void FoldToOutputLayout(const AudioBlock *block, const StreamFormat *input, cons
   const uint32_t out = output->ChannelMask;
   if (frames <= 0) return;
   if (out == 0) {
-    AddScaled(buffers[FL], buffers[FR], kUnity, frames);
+    AddScaledSamples(buffers[FL], buffers[FR], frames, kUnity);
     return;
   }
   // A contribution into a speaker the input lacks (its buffer silent) copies at unity.
@@ -229,7 +197,7 @@ void FoldToOutputLayout(const AudioBlock *block, const StreamFormat *input, cons
     for (int k = 0; k < 4; ++k) {
       const int target = row.target[k];
       if (!Has(out, target)) continue;
-      AddScaled(buffers[target], buffers[row.folded], gainInto(target, row.gain[k]), frames);
+      AddScaledSamples(buffers[target], buffers[row.folded], frames, gainInto(target, row.gain[k]));
       break;
     }
   }
@@ -240,7 +208,7 @@ void FoldToOutputLayout(const AudioBlock *block, const StreamFormat *input, cons
       for (int m = 0; m < 2; ++m) {
         const int target = row.member[g][m];
         if (target < 0 || !Has(out, target)) continue;
-        AddScaled(buffers[target], buffers[row.folded], gainInto(target, row.gain[g]), frames);
+        AddScaledSamples(buffers[target], buffers[row.folded], frames, gainInto(target, row.gain[g]));
         received = true;
       }
       if (received) break;
@@ -318,7 +286,7 @@ void FoldInputOnlySpeakersExcept(float *const buffers[8], int32_t frames, uint32
                                  const SpeakerPaths &taken) {
   if (buffers == nullptr || frames <= 0) return;
   if (outputMask == 0) {
-    if (!Taken(taken, FR, FL)) AddScaled(buffers[FL], buffers[FR], kUnity, frames);
+    if (!Taken(taken, FR, FL)) AddScaledSamples(buffers[FL], buffers[FR], frames, kUnity);
     return;
   }
   for (const FillRow &row : kFoldRows) {

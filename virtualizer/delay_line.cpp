@@ -21,26 +21,29 @@ int32_t LengthInForce(const DelayLine<Capacity> *line) {
   return length > Capacity ? Capacity : length;
 }
 
-// Runs the ring over count samples; emit(i, y) receives each delayed sample y.
-template <int32_t Capacity, class Emit>
-void RunRing(DelayLine<Capacity> *line, const float *in, int32_t count, Emit emit) {
+// Runs the ring over count samples in runs up to its wrap point: run(ring, i, n)
+// receives the stretch ring[0..n-1] that meets block samples i..i+n-1 and exchanges
+// them element by element, reading each delayed sample before the input takes its
+// place (in and out never overlap the ring). Returns false, touching nothing, while
+// Length is 0: the block then passes undelayed.
+template <int32_t Capacity, class Run>
+bool RunRing(DelayLine<Capacity> *line, int32_t count, Run run) {
   const int32_t length = LengthInForce(line);
-  if (length == 0) {
-    for (int32_t i = 0; i < count; ++i) emit(i, in[i]);
-    return;
-  }
+  if (length == 0) return false;
   int32_t position = line->Position;
   if (position < 0 || position >= Capacity) position = 0;
   float *samples = line->Samples;
-  for (int32_t i = 0; i < count; ++i) {
-    const float x = in[i];
-    const float y = samples[position];
-    samples[position] = x;
-    ++position;
+  for (int32_t i = 0; i < count;) {
+    // A Position at or past a shortened Length still takes one sample, then wraps.
+    const int32_t room = position < length ? length - position : 1;
+    const int32_t n = room < count - i ? room : count - i;
+    run(samples + position, i, n);
+    i += n;
+    position += n;
     if (position >= length) position = 0;
-    emit(i, y);
   }
   line->Position = position;
+  return true;
 }
 
 }  // namespace
@@ -63,42 +66,25 @@ void DelayLineSetDelayMs(DelayLine<Capacity> *line, float delayMs, int32_t sampl
 template <int32_t Capacity>
 void DelayLineProcess(DelayLine<Capacity> *line, const float *in, float *out, int32_t count) {
   if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
-  const int32_t length = LengthInForce(line);
-  if (length == 0) {
-    if (in != out) std::memcpy(out, in, sizeof(float) * size_t(count));
-    return;
-  }
-  // The ring in runs up to its wrap point: each run exchanges a stretch of the ring with
-  // the same stretch of the block, sample by sample as the plain ring does (in == out
-  // included; in and out never overlap the ring).
-  int32_t position = line->Position;
-  if (position < 0 || position >= Capacity) position = 0;
-  float *samples = line->Samples;
-  for (int32_t i = 0; i < count;) {
-    // A Position at or past a shortened Length still takes one sample, then wraps.
-    const int32_t room = position < length ? length - position : 1;
-    const int32_t run = room < count - i ? room : count - i;
-    float *ring = samples + position;
+  const bool delayed = RunRing(line, count, [in, out](float *ring, int32_t i, int32_t n) {
     float *y = out + i;
+    // Separate loops for in == out, so that each one vectorises.
     if (in == out) {
-      for (int32_t j = 0; j < run; ++j) {
-        const float delayed = ring[j];
+      for (int32_t j = 0; j < n; ++j) {
+        const float d = ring[j];
         ring[j] = y[j];
-        y[j] = delayed;
+        y[j] = d;
       }
     } else {
       const float *x = in + i;
-      for (int32_t j = 0; j < run; ++j) {
-        const float delayed = ring[j];
+      for (int32_t j = 0; j < n; ++j) {
+        const float d = ring[j];
         ring[j] = x[j];
-        y[j] = delayed;
+        y[j] = d;
       }
     }
-    i += run;
-    position += run;
-    if (position >= length) position = 0;
-  }
-  line->Position = position;
+  });
+  if (!delayed && in != out) std::memcpy(out, in, sizeof(float) * size_t(count));
 }
 
 template <int32_t Capacity>
@@ -116,15 +102,40 @@ void DelayLineReset(DelayLine<Capacity> *line) {
 
 void DelayLineProcessScaled(DelayLine<192000> *line, const float *in, float *out, int32_t count, float gain) {
   if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
-  RunRing(line, in, count, [out, gain](int32_t i, float y) { out[i] = gain * y; });
+  const bool delayed = RunRing(line, count, [in, out, gain](float *ring, int32_t i, int32_t n) {
+    const float *x = in + i;
+    float *y = out + i;
+    for (int32_t j = 0; j < n; ++j) {
+      const float input = x[j];
+      const float d = ring[j];
+      ring[j] = input;
+      y[j] = gain * d;
+    }
+  });
+  if (!delayed) {
+    for (int32_t i = 0; i < count; ++i) out[i] = gain * in[i];
+  }
 }
 
 void DelayLineProcessAdd(DelayLine<192000> *line, const float *in, float *out, int32_t count, float gain) {
   if (line == nullptr || in == nullptr || out == nullptr || count < 1) return;
-  RunRing(line, in, count, [out, gain](int32_t i, float y) {
-    const float scaled = gain * y;
-    out[i] = out[i] + scaled;
+  const bool delayed = RunRing(line, count, [in, out, gain](float *ring, int32_t i, int32_t n) {
+    const float *x = in + i;
+    float *y = out + i;
+    for (int32_t j = 0; j < n; ++j) {
+      const float input = x[j];
+      const float d = ring[j];
+      ring[j] = input;
+      const float scaled = gain * d;
+      y[j] = y[j] + scaled;
+    }
   });
+  if (!delayed) {
+    for (int32_t i = 0; i < count; ++i) {
+      const float scaled = gain * in[i];
+      out[i] = out[i] + scaled;
+    }
+  }
 }
 
 #define BVDSP_DELAY_LINE_INSTANCES(C)                                                    \

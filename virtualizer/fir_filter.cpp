@@ -70,16 +70,18 @@ void FirSrInitFloat(const float *taps, int32_t tapCount, FirSrSpec *spec) {
   spec->Magic = kFirSpecMagic;
 }
 
-void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrSpec *spec, const float *delaySource,
-                      float *delayDestination, uint8_t *work) {
-  if (frames < 1 || src == nullptr || dst == nullptr || spec == nullptr || work == nullptr) return;
-  if (spec->Magic != kFirSpecMagic) return;
-  const int32_t tapCount = spec->TapCount;
+namespace {
+
+// The block loop of both filtering calls: lays out window[0 .. history-1] = the inputs
+// before the block (delaySource, or silence when null) followed by one piece of the
+// block at a time, and calls runPiece(window, done, piece) for each piece. Returns the
+// window, whose first tapCount-1 floats then hold the newest inputs: the history for
+// the next call.
+template <typename RunPiece>
+BVDSP_REALTIME const float *RunWindowed(const float *src, int32_t frames, int32_t tapCount, const float *delaySource,
+                                        uint8_t *work, RunPiece runPiece) {
   const int32_t history = tapCount - 1;
   const size_t historyBytes = static_cast<size_t>(history) * sizeof(float);
-  const FirKernelFunction filter = ActiveFirKernel()->Filter;
-
-  // window[0 .. history-1] = the inputs before the block, then the block itself.
   float *window = AlignedFloats(work) + (HistoryRoom(tapCount) - history);
   if (history > 0) {
     if (delaySource != nullptr) {
@@ -90,14 +92,31 @@ void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrS
   }
   for (int32_t done = 0; done < frames;) {
     const int32_t piece = frames - done < kFirSrWorkFrames ? frames - done : kFirSrWorkFrames;
-    // The piece's inputs are copied before any output lands, so dst may be src.
+    // The piece's inputs are copied before any output lands, so an output may be src.
     std::memmove(window + history, src + done, static_cast<size_t>(piece) * sizeof(float));
-    filter(TapsOf(spec), tapCount, window, dst + done, piece);
+    runPiece(static_cast<const float *>(window), done, piece);
     // The newest history inputs become the history of the next piece.
     if (history > 0) std::memmove(window, window + piece, historyBytes);
     done += piece;
   }
-  if (history > 0 && delayDestination != nullptr) std::memcpy(delayDestination, window, historyBytes);
+  return window;
+}
+
+}  // namespace
+
+void FirSrFilterFloat(const float *src, float *dst, int32_t frames, const FirSrSpec *spec, const float *delaySource,
+                      float *delayDestination, uint8_t *work) {
+  if (frames < 1 || src == nullptr || dst == nullptr || spec == nullptr || work == nullptr) return;
+  if (spec->Magic != kFirSpecMagic) return;
+  const int32_t tapCount = spec->TapCount;
+  const size_t historyBytes = static_cast<size_t>(tapCount - 1) * sizeof(float);
+  const FirKernelFunction filter = ActiveFirKernel()->Filter;
+  const float *taps = TapsOf(spec);
+  const float *window = RunWindowed(src, frames, tapCount, delaySource, work,
+                                    [&](const float *w, int32_t done, int32_t piece) {
+                                      filter(taps, tapCount, w, dst + done, piece);
+                                    });
+  if (historyBytes > 0 && delayDestination != nullptr) std::memcpy(delayDestination, window, historyBytes);
 }
 
 bool FirSrFilterFloatShared(const float *src, int32_t frames, const FirSrFilterTarget &a, const FirSrFilterTarget &b,
@@ -109,31 +128,20 @@ bool FirSrFilterFloatShared(const float *src, int32_t frames, const FirSrFilterT
   }
   const int32_t tapCount = a.Spec->TapCount;
   if (b.Spec->TapCount != tapCount) return false;
-  const int32_t history = tapCount - 1;
-  const size_t historyBytes = static_cast<size_t>(history) * sizeof(float);
+  const size_t historyBytes = static_cast<size_t>(tapCount - 1) * sizeof(float);
   // Both filters read one window, so both must have seen the same inputs.
-  if (history > 0) {
+  if (historyBytes > 0) {
     if ((a.DelaySource == nullptr) != (b.DelaySource == nullptr)) return false;
     if (a.DelaySource != nullptr && std::memcmp(a.DelaySource, b.DelaySource, historyBytes) != 0) return false;
   }
   const FirTwoFilterKernelFunction filter = ActiveFirKernel()->FilterTwo;
-
-  float *window = AlignedFloats(work) + (HistoryRoom(tapCount) - history);
-  if (history > 0) {
-    if (a.DelaySource != nullptr) {
-      std::memmove(window, a.DelaySource, historyBytes);
-    } else {
-      std::memset(window, 0, historyBytes);
-    }
-  }
-  for (int32_t done = 0; done < frames;) {
-    const int32_t piece = frames - done < kFirSrWorkFrames ? frames - done : kFirSrWorkFrames;
-    std::memmove(window + history, src + done, static_cast<size_t>(piece) * sizeof(float));
-    filter(TapsOf(a.Spec), TapsOf(b.Spec), tapCount, window, a.Output + done, b.Output + done, piece);
-    if (history > 0) std::memmove(window, window + piece, historyBytes);
-    done += piece;
-  }
-  if (history > 0) {
+  const float *tapsA = TapsOf(a.Spec);
+  const float *tapsB = TapsOf(b.Spec);
+  const float *window = RunWindowed(src, frames, tapCount, a.DelaySource, work,
+                                    [&](const float *w, int32_t done, int32_t piece) {
+                                      filter(tapsA, tapsB, tapCount, w, a.Output + done, b.Output + done, piece);
+                                    });
+  if (historyBytes > 0) {
     if (a.DelayDestination != nullptr) std::memcpy(a.DelayDestination, window, historyBytes);
     if (b.DelayDestination != nullptr) std::memcpy(b.DelayDestination, window, historyBytes);
   }

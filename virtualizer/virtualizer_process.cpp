@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/atomic_fields.h"
+#include "engine/sample_loops.h"
 #include "engine/speaker_layout.h"
 #include "virtualizer/render_mix.h"
 #include "virtualizer/surround_virtualizer.h"
@@ -61,13 +62,6 @@ BVDSP_REALTIME void RunDirectAndCross(SurroundVirtualizer *state, int32_t direct
   RunFirSlot(state, cross, copy, count);
 }
 
-// Whether two runs of count samples share any sample.
-BVDSP_REALTIME bool Overlap(const float *x, const float *y, int32_t count) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(x), b = reinterpret_cast<uintptr_t>(y);
-  const uintptr_t bytes = sizeof(float) * uintptr_t(count);
-  return a < b + bytes && b < a + bytes;
-}
-
 // A speaker pair into front left and right: its direct filters on the speakers, its cross
 // filters and delays on copies, then fl += g·(left + B), fr += g·(right + A), the pair
 // sum in single precision, the product and the addition in double.
@@ -84,7 +78,7 @@ BVDSP_REALTIME void RenderPair(SurroundVirtualizer *state, const RenderMixLoops 
   float *right = ch[route.right] + offset;
   float *a = state->PairScratchA;
   float *b = state->PairScratchB;
-  if (Overlap(left, right, count)) {
+  if (BuffersOverlap(left, right, count)) {
     // One host buffer for both speakers: both copies come before either direct filter,
     // which then run one after the other on that buffer.
     std::memcpy(a, left, sizeof(float) * size_t(count));

@@ -1,8 +1,8 @@
 // The frame's sample loops. The gain stage must give exactly the product of each sample
 // and the gain, as IEEE single precision defines it on this processor (computed here
-// one sample at a time through a volatile operand, so the compiler cannot fold it), also
-// where a gain of exactly 1 lets it skip the pass. The peak scan must give what the
-// meter's rule gives sample by sample. Lengths run over every vector/tail split.
+// one sample at a time through a volatile operand, so the compiler cannot fold it), a
+// gain of exactly 1 included. The peak scan must give what the meter's rule gives sample
+// by sample. Lengths run over every vector/tail split.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -163,5 +163,49 @@ TEST(AddSamples, GiveTheStatedSumOfEverySample) {
         ASSERT_EQ(dst[size_t(frames)], 42.0f);
       }
     }
+  }
+}
+
+// The fold hands the adding step buffers that may share samples (a host that gives one
+// buffer for two speakers): the result must be the plain ascending loop's, each sample
+// reading what the earlier ones wrote, for every shift of one run against the other.
+TEST(AddScaledSamples, OverlappingBuffersGiveThePlainLoopsResult) {
+  constexpr int32_t kFrames = 37;  // vector blocks of 16 and 4 and a tail
+  constexpr int32_t kRoom = 8;
+  const float gain = 0.7083f;
+  for (int32_t shift = -kRoom; shift <= kRoom; ++shift) {
+    std::vector<float> buffer(size_t(kFrames + 2 * kRoom));
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = float(int(i % 11) - 5) * 0.375f + 0.125f;
+    std::vector<float> expected = buffer;
+    float *dst = buffer.data() + kRoom;
+    const float *src = dst + shift;
+    float *expectedDst = expected.data() + kRoom;
+    const float *expectedSrc = expectedDst + shift;
+    for (int32_t i = 0; i < kFrames; ++i) {
+      const float product = Product(expectedSrc[i], gain);
+      volatile float sum = expectedDst[i] + product;
+      expectedDst[i] = sum;
+    }
+    AddScaledSamples(dst, src, kFrames, gain);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      ASSERT_EQ(Bits(buffer[i]), Bits(expected[i])) << "shift " << shift << " sample " << i;
+    }
+  }
+}
+
+TEST(BuffersOverlap, TellsWhetherTwoRunsShareASample) {
+  float buffer[16] = {};
+  struct Case {
+    int32_t x, y, count;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {0, 0, 4, true},   {0, 3, 4, true},  {3, 0, 4, true},  {0, 4, 4, false},
+      {4, 0, 4, false},  {0, 8, 4, false}, {2, 2, 1, true},  {2, 3, 1, false},
+      {0, 0, 0, false},  {5, 5, 0, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(BuffersOverlap(buffer + c.x, buffer + c.y, c.count), c.overlap)
+        << "x " << c.x << " y " << c.y << " count " << c.count;
   }
 }
